@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/*  One band-pass section of the detector: a Linkwitz-Riley high-pass at the low
+    corner, then a Linkwitz-Riley low-pass at the high corner. The corners glide,
+    so a change of "FrequencyRange" sweeps the band instead of jumping.
+
+    The owner prepares and resets the members directly (see prepareStage and
+    resetStage) and calls setCorners once per block.
+*/
+class DetectorBandStage
+{
+public:
+    DetectorBandStage();
+
+    //==============================================================================
+    /** Clamps the corners to [5 Hz, 0.95 x Nyquist], high >= low, and glides to them. */
+    void setCorners (float low, float high);
+
+    //==============================================================================
+    /** Sizes both filters for the spec and snaps the corners to their clamped targets. */
+    void prepareStage (const juce::dsp::ProcessSpec& spec);
+
+    /** Clears both filters and snaps the corners. */
+    void resetStage();
+
+    //==============================================================================
+    /** Filters the block in place; a bypassed context is left untouched. Audio thread. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    //==============================================================================
+    juce::dsp::LinkwitzRileyFilter<float> highPass;
+    juce::dsp::LinkwitzRileyFilter<float> lowPass;
+    juce::SmoothedValue<float> lowCorner { 0.0f };
+    juce::SmoothedValue<float> highCorner { 0.0f };
+    float nyquist = 24000.0f;
+};

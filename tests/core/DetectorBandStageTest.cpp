@@ -1,0 +1,127 @@
+#include "core/DetectorBandStage.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+juce::dsp::ProcessSpec specAt (double rate, juce::uint32 channels = 1, juce::uint32 block = 4096)
+{
+    return { rate, block, channels };
+}
+
+void process (DetectorBandStage& stage, juce::AudioBuffer<float>& buffer)
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+} // namespace
+
+TEST (DetectorBandStage, CornersAreClamped)
+{
+    struct Row { double rate; float low, high, expectedLow, expectedHigh; };
+    const Row rows[] = {
+        { 44100.0, 3.0f, 100.0f, 5.0f, 100.0f },
+        { 22050.0, 3000.0f, 20000.0f, 3000.0f, 10473.75f },
+        { 44100.0, 12000.0f, 10000.0f, 12000.0f, 12000.0f },
+        { 32000.0, 3000.0f, 20000.0f, 3000.0f, 15200.0f },
+        { 22050.0, 3000.0f, 13500.0f, 3000.0f, 10473.75f },
+        { 44100.0, 700.0f, 6400.0f, 700.0f, 6400.0f },
+        { 44100.0, 3000.0f, 20000.0f, 3000.0f, 20000.0f },
+        { 22050.0, 30000.0f, 100.0f, 10473.75f, 10473.75f },
+    };
+    for (const auto& row : rows)
+    {
+        DetectorBandStage stage;
+        stage.prepareStage (specAt (row.rate));
+        stage.setCorners (row.low, row.high);
+        SCOPED_TRACE (juce::String (row.low) + ", " + juce::String (row.high) + " at " + juce::String (row.rate));
+        EXPECT_FLOAT_EQ (stage.lowCorner.getTargetValue(), row.expectedLow);
+        EXPECT_FLOAT_EQ (stage.highCorner.getTargetValue(), row.expectedHigh);
+    }
+}
+
+TEST (DetectorBandStage, PrepareReclampsTargetsForTheNewRate)
+{
+    DetectorBandStage stage;
+    stage.prepareStage (specAt (48000.0));
+    stage.setCorners (3000.0f, 20000.0f);
+    stage.prepareStage (specAt (22050.0));
+    EXPECT_FLOAT_EQ (stage.highCorner.getCurrentValue(), 10473.75f);
+    EXPECT_FALSE (stage.highCorner.isSmoothing());
+}
+
+TEST (DetectorBandStage, CascadeAttenuatesEighteenDecibelsAtTheLowCorner)
+{
+    constexpr double rate = 96000.0;
+    std::array<DetectorBandStage, 3> cascade;
+    for (auto& stage : cascade)
+    {
+        stage.setCorners (1000.0f, 40000.0f);
+        stage.prepareStage (specAt (rate));
+    }
+
+    const std::pair<double, float> rows[] = { { 1000.0, -18.06f }, { 250.0, -72.0f - 18.06f + 0.5f } };
+    for (const auto& [frequency, expectedDb] : rows)
+    {
+        for (auto& stage : cascade)
+            stage.resetStage();
+        juce::AudioBuffer<float> buffer (1, 4096 * 4);
+        signals::fillSine (buffer, frequency, rate);
+        for (auto& stage : cascade)
+            process (stage, buffer);
+        const auto gainDb = signals::rmsDb (buffer, 0, buffer.getNumSamples() / 2, buffer.getNumSamples())
+                            + 3.0103f; // RMS of a unit sine
+        if (frequency == 1000.0)
+            EXPECT_NEAR (gainDb, expectedDb, 0.15f) << frequency << " Hz";
+        else
+            EXPECT_LT (gainDb, expectedDb) << frequency << " Hz"; // 72 dB per octave below the corner
+    }
+}
+
+TEST (DetectorBandStage, RangeChangeSweepsInsteadOfJumping)
+{
+    constexpr double rate = 48000.0;
+    DetectorBandStage stage;
+    stage.setCorners (700.0f, 6400.0f);
+    stage.prepareStage (specAt (rate, 1, 4800));
+
+    stage.setCorners (3000.0f, 20000.0f);
+    const auto rampLength = (int) std::floor (0.05 * rate);
+    juce::AudioBuffer<float> buffer (1, rampLength);
+    buffer.clear();
+    process (stage, buffer);
+    EXPECT_FALSE (stage.lowCorner.isSmoothing());
+    EXPECT_FLOAT_EQ (stage.lowCorner.getCurrentValue(), 3000.0f);
+
+    // Halfway through a second sweep the corners stand halfway.
+    stage.setCorners (700.0f, 6400.0f);
+    juce::AudioBuffer<float> half (1, rampLength / 2);
+    half.clear();
+    process (stage, half);
+    EXPECT_NEAR (stage.lowCorner.getCurrentValue(), 1850.0f, 0.5f);
+    EXPECT_NEAR (stage.highCorner.getCurrentValue(), 13200.0f, 0.5f);
+}
+
+TEST (DetectorBandStage, BypassedContextIsLeftAlone)
+{
+    DetectorBandStage stage;
+    stage.prepareStage (specAt (48000.0));
+    stage.setCorners (3000.0f, 13500.0f);
+
+    juce::AudioBuffer<float> buffer (1, 64);
+    signals::fillSine (buffer, 1000.0, 48000.0);
+    juce::AudioBuffer<float> original (buffer);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    context.isBypassed = true;
+    stage.process (context);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), original.getSample (0, i));
+    EXPECT_TRUE (stage.lowCorner.isSmoothing());
+    EXPECT_FLOAT_EQ (stage.lowCorner.getCurrentValue(), 5.0f);
+}

@@ -1,0 +1,174 @@
+#include "core/GainComputer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::dsp::ProcessSpec specAt (double rate, juce::uint32 channels = 2) { return { rate, 512, channels }; }
+
+// A computer settled at threshold T, knee W, ratio R, with the given times.
+GainComputer settled (float thresholdDb, float kneeWidthDb, float ratioValue, float attack = 2.0f,
+                      float release = 10.0f, double rate = 96000.0)
+{
+    GainComputer computer;
+    computer.threshold.setTargetValue (thresholdDb);
+    computer.ratio.setTargetValue (ratioValue);
+    computer.knee.setTargetValue (kneeWidthDb);
+    computer.attackMs.setTargetValue (attack);
+    computer.releaseMs.setTargetValue (release);
+    computer.prepare (specAt (rate));
+    computer.step();
+    return computer;
+}
+} // namespace
+
+TEST (GainComputer, StaticCurveAcrossTheKnee)
+{
+    auto computer = settled (-20.0f, 10.0f, 4.0f);
+    EXPECT_FLOAT_EQ (computer.slope, 0.75f);
+
+    const std::pair<float, float> rows[] = {
+        { -100.0f, 0.0f }, { -30.0f, 0.0f }, { -25.0f, 0.46875f }, { -20.0f, 1.875f },
+        { -10.0f, 7.5f },  { 0.0f, 15.0f },  { 6.0f, 19.5f },
+    };
+    for (const auto& [level, reduction] : rows)
+        EXPECT_FLOAT_EQ (computer.staticReduction (level), reduction) << "level " << level;
+}
+
+TEST (GainComputer, HardKneeAndUnityRatio)
+{
+    auto hard = settled (-20.0f, 0.0f, 4.0f);
+    EXPECT_EQ (hard.staticReduction (-20.0f), 0.0f);
+    EXPECT_FLOAT_EQ (hard.staticReduction (-19.0f), 0.75f);
+    EXPECT_TRUE (std::isfinite (hard.staticReduction (-20.0f)));
+
+    auto unity = settled (-20.0f, 10.0f, 1.0f);
+    EXPECT_EQ (unity.staticReduction (0.0f), 0.0f);
+}
+
+TEST (GainComputer, EnvelopeCoefficients)
+{
+    struct Row { double rate; float ms; float coefficient; };
+    const Row rows[] = {
+        { 96000.0, 2.0f, 0.96780f }, { 96000.0, 10.0f, 0.99348f },
+        { 48000.0, 2.0f, (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 1000.0 / (48000.0 * 2.0)) },
+        { 96000.0, 0.0009f, 0.0f },
+    };
+    for (const auto& row : rows)
+    {
+        auto computer = settled (-20.0f, 10.0f, 4.0f, row.ms, row.ms, row.rate);
+        EXPECT_NEAR (computer.ballistics.getAttackCoefficient(), row.coefficient, 5e-6f) << row.ms << " ms at " << row.rate;
+        EXPECT_NEAR (computer.ballistics.getReleaseCoefficient(), row.coefficient, 5e-6f);
+    }
+}
+
+TEST (GainComputer, ThreeStagesRiseWithAttackAndFallWithRelease)
+{
+    BipolarBallisticFilter<3> filter;
+    filter.prepare (specAt (96000.0, 1));
+    filter.setAttackTime (2.0f);
+    filter.setReleaseTime (10.0f);
+    const auto a = filter.getAttackCoefficient();
+    const auto r = filter.getReleaseCoefficient();
+
+    // Reference: three one-poles, each choosing by its own input against its own state.
+    float s[3] = {};
+    const auto reference = [&] (float x)
+    {
+        for (auto& state : s)
+        {
+            state = x + (state - x) * (x > state ? a : r);
+            x = state;
+        }
+        return x;
+    };
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto x = i < 1000 ? 10.0f : 0.0f;
+        ASSERT_EQ (filter.processSample (0, x), reference (x)) << i;
+    }
+
+    // After one attack sample only the first stage has moved a full step.
+    BipolarBallisticFilter<3> fresh;
+    fresh.prepare (specAt (96000.0, 1));
+    fresh.setAttackTime (2.0f);
+    fresh.setReleaseTime (10.0f);
+    fresh.processSample (0, 10.0f);
+    EXPECT_FLOAT_EQ (fresh.getState (0, 0), 10.0f * (1.0f - a));
+    EXPECT_NEAR (fresh.getState (1, 0), 10.0f * (1.0f - a) * (1.0f - a), 1e-7f);
+}
+
+TEST (GainComputer, ChannelsAreNotLinked)
+{
+    auto computer = settled (-20.0f, 10.0f, 4.0f);
+    for (int i = 0; i < 1000; ++i)
+    {
+        computer.step();
+        computer.computeGain (0, 1.0f);
+        EXPECT_EQ (computer.computeGain (1, 0.0f), 1.0f);
+    }
+    EXPECT_LT (computer.computeGain (0, 1.0f), 0.2f);
+}
+
+TEST (GainComputer, ZeroAttackFollowsTheStaticCurveAtOnce)
+{
+    auto computer = settled (-20.0f, 10.0f, 4.0f, 0.0f, 0.0f);
+    // 0 dBFS: 15 dB of reduction straight away.
+    EXPECT_FLOAT_EQ (computer.computeGain (0, 1.0f), std::pow (10.0f, -0.75f));
+    EXPECT_EQ (computer.computeGain (0, 0.0f), 1.0f);
+}
+
+TEST (GainComputer, EnvelopeOfAHundredDecibelsMutes)
+{
+    auto computer = settled (-60.0f, 0.0f, 1000.0f, 0.0f, 0.0f);
+    // 120 dB over the threshold at slope 0.999: more than 100 dB of reduction.
+    computer.threshold.setCurrentAndTargetValue (-100.0f);
+    computer.step();
+    EXPECT_EQ (computer.computeGain (0, 10.0f), 0.0f);
+}
+
+TEST (GainComputer, SnapToZeroKeepsOnlyStatesThatMatter)
+{
+    BipolarBallisticFilter<3> filter;
+    filter.prepare (specAt (48000.0, 3));
+    filter.setReleaseTime (0.0f);
+    filter.setAttackTime (0.0f);
+    filter.processSample (0, 1.0e-8f);
+    filter.processSample (1, -1.0e-8f);
+    filter.processSample (2, 2.0e-8f);
+    filter.snapToZero();
+    EXPECT_EQ (filter.getState (2, 0), 0.0f);
+    EXPECT_EQ (filter.getState (2, 1), 0.0f);
+    EXPECT_EQ (filter.getState (2, 2), 2.0e-8f);
+}
+
+TEST (GainComputer, NewRateKeepsTimesAndRestartsStates)
+{
+    auto computer = settled (-20.0f, 10.0f, 4.0f);
+    for (int i = 0; i < 100; ++i)
+        computer.computeGain (0, 1.0f);
+    ASSERT_GT (computer.ballistics.getState (2, 0), 0.0f);
+
+    computer.prepare (specAt (48000.0));
+    EXPECT_EQ (computer.ballistics.getState (2, 0), 0.0f);
+    EXPECT_FLOAT_EQ (computer.ballistics.getAttackCoefficient(),
+                     (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 1000.0 / (48000.0 * 2.0)));
+}
+
+TEST (GainComputer, SmoothersGlideOverFiftyMilliseconds)
+{
+    auto computer = settled (-20.0f, 10.0f, 4.0f, 2.0f, 10.0f, 1000.0);
+    computer.threshold.setTargetValue (-30.0f);
+    computer.ratio.setTargetValue (8.0f);
+
+    // floor (0.05 x 1000) = 50 steps; the ratio moves geometrically.
+    for (int i = 0; i < 25; ++i)
+        computer.step();
+    EXPECT_NEAR (computer.thresholdDb, -25.0f, 1e-4f);
+    EXPECT_NEAR (1.0f / (1.0f - computer.slope), std::sqrt (32.0f), 1e-3f);
+    for (int i = 0; i < 25; ++i)
+        computer.step();
+    EXPECT_FLOAT_EQ (computer.thresholdDb, -30.0f);
+    EXPECT_FLOAT_EQ (computer.slope, 1.0f - 1.0f / 8.0f);
+}

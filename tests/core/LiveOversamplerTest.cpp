@@ -1,0 +1,131 @@
+#include "core/LiveOversampler.h"
+#include "support/ParameterTree.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+const juce::dsp::ProcessSpec stereoWork { 48000.0, 512, 4 };
+
+struct Acquired
+{
+    explicit Acquired (LiveOversampler& o) : owner (o), object (o.acquireOversampling()) {}
+    ~Acquired() { owner.releaseOversampling(); }
+    LiveOversampler& owner;
+    LiveOversampler::Oversampling* object;
+};
+} // namespace
+
+TEST (LiveOversampler, FactorAndLatencyPerQuality)
+{
+    struct Row { size_t stages; size_t factor; int latency; };
+    const Row rows[] = { { 0, 1, 0 }, { 1, 2, 49 }, { 2, 4, 61 }, { 3, 8, 65 } };
+    for (const auto& row : rows)
+    {
+        LiveOversampler oversampler (stereoWork, row.stages);
+        Acquired acquired (oversampler);
+        ASSERT_NE (acquired.object, nullptr);
+        EXPECT_EQ (acquired.object->getOversamplingFactor(), row.factor) << row.stages;
+        EXPECT_EQ ((int) acquired.object->getLatencyInSamples(), row.latency) << row.stages;
+        EXPECT_EQ (acquired.object->getLatencyInSamples(), (float) row.latency) << "whole samples";
+    }
+}
+
+TEST (LiveOversampler, StandardPassesTheSignalUnchanged)
+{
+    LiveOversampler oversampler (stereoWork, 0);
+    juce::AudioBuffer<float> buffer (4, 64);
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (c, i, (float) (c * 100 + i));
+    juce::AudioBuffer<float> original (buffer);
+
+    Acquired acquired (oversampler);
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto up = acquired.object->processSamplesUp (block);
+    EXPECT_EQ (up.getNumSamples(), 64u);
+    acquired.object->processSamplesDown (block);
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
+}
+
+TEST (LiveOversampler, SameStageCountBuildsNothing)
+{
+    LiveOversampler oversampler (stereoWork, 1);
+    auto* before = oversampler.acquireOversampling();
+    oversampler.releaseOversampling();
+
+    oversampler.setStageCount (1);
+    EXPECT_EQ (oversampler.acquireOversampling(), before);
+    oversampler.releaseOversampling();
+
+    oversampler.setStageCount (3);
+    Acquired acquired (oversampler);
+    EXPECT_NE (acquired.object, before);
+    EXPECT_EQ (acquired.object->getOversamplingFactor(), 8u);
+}
+
+TEST (LiveOversampler, FollowsTheQualityParameterOnceAttached)
+{
+    ParameterTreeHost host;
+    LiveOversampler oversampler (stereoWork, 1);
+    oversampler.attachToParameter (&host.apvts, "Quality");
+    oversampler.attachToParameter (&host.apvts, "Quality"); // no second registration
+
+    auto& quality = host.parameter ("Quality");
+    quality.setValueNotifyingHost (quality.convertTo0to1 (3.0f));
+    EXPECT_EQ (oversampler.getStageCount(), 3u);
+
+    Acquired acquired (oversampler);
+    EXPECT_EQ (acquired.object->getOversamplingFactor(), 8u);
+}
+
+TEST (LiveOversampler, DetachedFromAQualityItNoLongerHears)
+{
+    ParameterTreeHost host;
+    {
+        LiveOversampler oversampler (stereoWork, 1);
+        oversampler.attachToParameter (&host.apvts, "Quality");
+    }
+    // The destroyed oversampler must have unregistered: this would crash otherwise.
+    auto& quality = host.parameter ("Quality");
+    quality.setValueNotifyingHost (quality.convertTo0to1 (2.0f));
+    SUCCEED();
+}
+
+// One thread plays the audio thread, another switches "Quality" as fast as it can.
+TEST (LiveOversamplerThreads, HandOverUnderStress)
+{
+    LiveOversampler oversampler ({ 48000.0, 32, 4 }, 1);
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (4, 32);
+        while (! done.load())
+        {
+            buffer.clear();
+            auto* object = oversampler.acquireOversampling();
+            ASSERT_NE (object, nullptr);
+            juce::dsp::AudioBlock<float> block (buffer);
+            auto up = object->processSamplesUp (block);
+            ASSERT_EQ (up.getNumSamples(), 32 * object->getOversamplingFactor());
+            object->processSamplesDown (block);
+            oversampler.releaseOversampling();
+            blocks.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+        oversampler.setStageCount ((size_t) (i % 4));
+
+    while (blocks.load() < 100)
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+    EXPECT_EQ (oversampler.getStageCount(), 3u);
+}
