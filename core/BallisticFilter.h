@@ -111,6 +111,9 @@ public:
     /** Attack time of every stage, in ms. Audio thread, once per sample. */
     void setAttackTime (float ms)
     {
+        // The coefficient depends on the time alone until the next prepare.
+        if (ms == attackTimes[0])
+            return;
         const auto coefficient = coefficientFor (ms);
         attackTimes.fill (ms);
         attackCoefficients.fill (coefficient);
@@ -119,6 +122,8 @@ public:
     /** Release time of every stage, in ms. Audio thread, once per sample. */
     void setReleaseTime (float ms)
     {
+        if (ms == releaseTimes[0])
+            return;
         const auto coefficient = coefficientFor (ms);
         releaseTimes.fill (ms);
         releaseCoefficients.fill (coefficient);

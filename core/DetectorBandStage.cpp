@@ -55,8 +55,11 @@ void DetectorBandStage::process (const juce::dsp::ProcessContextReplacing<float>
 
     for (size_t i = 0; i < numSamples; ++i)
     {
-        highPass.setCutoffFrequency (lowCorner.getNextValue());
-        lowPass.setCutoffFrequency (highCorner.getNextValue());
+        // The coefficients depend on the cutoff alone: redesign only when it moved.
+        if (const auto low = lowCorner.getNextValue(); low != highPass.getCutoffFrequency())
+            highPass.setCutoffFrequency (low);
+        if (const auto high = highCorner.getNextValue(); high != lowPass.getCutoffFrequency())
+            lowPass.setCutoffFrequency (high);
 
         for (size_t c = 0; c < numChannels; ++c)
             output.setSample ((int) c, (int) i,

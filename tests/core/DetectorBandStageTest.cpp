@@ -125,3 +125,52 @@ TEST (DetectorBandStage, BypassedContextIsLeftAlone)
     EXPECT_TRUE (stage.lowCorner.isSmoothing());
     EXPECT_FLOAT_EQ (stage.lowCorner.getCurrentValue(), 5.0f);
 }
+
+// The stage redesigns a filter only when its corner moved; the output must be
+// bit-identical to redesigning both on every sample.
+TEST (DetectorBandStage, SkippedRedesignsMatchPerSampleRedesign)
+{
+    constexpr double rate = 44100.0;
+    const juce::dsp::ProcessSpec spec { rate, 256, 2 };
+    DetectorBandStage stage;
+    stage.setCorners (700.0f, 6400.0f);
+    stage.prepareStage (spec);
+
+    juce::dsp::LinkwitzRileyFilter<float> highPass, lowPass;
+    highPass.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
+    lowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+    highPass.prepare (spec);
+    lowPass.prepare (spec);
+    juce::SmoothedValue<float> low { 700.0f }, high { 6400.0f };
+    low.reset (rate, 0.05);
+    high.reset (rate, 0.05);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 5 || block == 20)
+        {
+            const auto corners = block == 5 ? std::pair { 3000.0f, 20000.0f } : std::pair { 1200.0f, 6400.0f };
+            stage.setCorners (corners.first, corners.second);
+            low.setTargetValue (corners.first);
+            high.setTargetValue (corners.second);
+        }
+        signals::fillSine (buffer, 2500.0 + 100.0 * block, rate, 0.5f, block * 256);
+        juce::AudioBuffer<float> expected (buffer);
+        process (stage, buffer);
+
+        for (int i = 0; i < 256; ++i)
+        {
+            highPass.setCutoffFrequency (low.getNextValue());
+            lowPass.setCutoffFrequency (high.getNextValue());
+            for (int c = 0; c < 2; ++c)
+                expected.setSample (c, i, lowPass.processSample (c, highPass.processSample (c, expected.getSample (c, i))));
+        }
+        highPass.snapToZero();
+        lowPass.snapToZero();
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), expected.getSample (c, i)) << "block " << block << " sample " << i;
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
 juce::dsp::ProcessSpec specAt (double rate, juce::uint32 channels = 2) { return { rate, 512, channels }; }
@@ -171,4 +173,48 @@ TEST (GainComputer, SmoothersGlideOverFiftyMilliseconds)
         computer.step();
     EXPECT_FLOAT_EQ (computer.thresholdDb, -30.0f);
     EXPECT_FLOAT_EQ (computer.slope, 1.0f - 1.0f / 8.0f);
+}
+
+// The envelope skips recomputing a coefficient whose time has not changed; its
+// output must be bit-identical to recomputing it on every sample.
+TEST (GainComputer, CachedCoefficientsMatchPerSampleRecomputation)
+{
+    constexpr double rate = 96000.0;
+    GainComputer computer;
+    computer.threshold.setTargetValue (-30.0f);
+    computer.ratio.setTargetValue (4.0f);
+    computer.knee.setTargetValue (10.0f);
+    computer.prepare ({ rate, 512, 1 });
+    // As on a first prepare: the times glide up from 0 ms.
+    computer.attackMs.setTargetValue (2.0f);
+    computer.releaseMs.setTargetValue (10.0f);
+
+    juce::SmoothedValue<float> attack { 0.0f }, release { 0.0f };
+    attack.reset (rate, 0.05);
+    release.reset (rate, 0.05);
+    attack.setTargetValue (2.0f);
+    release.setTargetValue (10.0f);
+    const auto expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
+    const auto coefficient = [&] (float ms) { return ms < 0.001f ? 0.0f : (float) std::exp (expFactor / (double) ms); };
+    float states[3] = {};
+
+    std::mt19937 generator (7);
+    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto x = distribution (generator) * (i % 3000 < 1500 ? 1.0f : 0.01f);
+        computer.step();
+        const auto gain = computer.computeGain (0, x);
+
+        const auto a = coefficient (attack.getNextValue());
+        const auto r = coefficient (release.getNextValue());
+        const auto level = std::abs (x) > 0.0f ? juce::jmax (20.0f * std::log10 (std::abs (x)), -100.0f) : -100.0f;
+        auto e = computer.staticReduction (level);
+        for (auto& s : states)
+        {
+            s = e + (s - e) * (e > s ? a : r);
+            e = s;
+        }
+        ASSERT_EQ (gain, juce::Decibels::decibelsToGain (-e, -100.0f)) << i;
+    }
 }
