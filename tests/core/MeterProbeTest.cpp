@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -271,6 +272,25 @@ TEST (MeterProbe, BlockLongerThanTheWindowKeepsOnlyItsLastWindow)
     Signal silence (1, 3);
     probe.push (silence.block());
     EXPECT_FLOAT_EQ (probe.channels[0]->takeRms(), std::sqrt (7.0f * 0.25f / 10.0f));
+}
+
+TEST (MeterProbe, RmsRecoversFromNaNAndInfinity)
+{
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        MeterProbe probe (30.0f, 0.01f, 0.0f, 1); // 10-sample window at 1 kHz
+        probe.prepare (specFor (1000.0, 1));
+        probe.disabled = false;
+
+        Signal glitch (1, 4), clean (1, 26);
+        glitch.constant (0, 0.5f).buffer.setSample (0, 2, bad);
+        clean.constant (0, 0.5f);
+        probe.push (glitch.block());
+        probe.push (clean.block());
+
+        EXPECT_FLOAT_EQ (probe.channels[0]->takeRms(), 0.5f);
+    }
 }
 
 TEST (MeterProbe, MonoBlockUpdatesOnlyTheFirstChannel)
