@@ -2,6 +2,8 @@
 
 #include "core/Parameters.h"
 
+#include <utility>
+
 namespace
 {
 // Stores the candidate when it beats the stored value, in one read-modify-write:
@@ -13,6 +15,14 @@ void raiseAtomically (std::atomic<float>& value, float candidate, Replaces repla
     while (replaces (candidate, stored) && ! value.compare_exchange_weak (stored, candidate))
     {
     }
+}
+
+// Two-sum: a + b rounded, and the exact rounding error of that addition.
+std::pair<double, double> twoSum (double a, double b) noexcept
+{
+    const auto rounded = a + b;
+    const auto bPart = rounded - a;
+    return { rounded, (a - (rounded - bPart)) + (b - bPart) };
 }
 } // namespace
 
@@ -67,33 +77,50 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     const auto* samples = block.getChannelPointer (0);
     auto* ring = squares.getWritePointer (0);
 
+    // Locals: the ring is float, so the compiler would otherwise reload members after every store.
+    auto peakSoFar = 0.0f;
+    auto index = writeIndex;
+    auto runningSum = windowSum;
+    auto freshSum = passSum;
+
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
         const auto x = samples[i];
-        blockPeak = juce::jmax (blockPeak, std::abs (x));
+        peakSoFar = juce::jmax (peakSoFar, std::abs (x));
 
         const auto square = x * x;
-        windowSum.add ((double) square);
-        windowSum.add (-(double) ring[writeIndex]);
-        passSum.add ((double) square);
-        ring[writeIndex] = square;
+        runningSum.add ((double) square, -(double) ring[index]);
+        freshSum.add ((double) square);
+        ring[index] = square;
 
-        if (++writeIndex == window)
+        if (++index == window)
         {
-            writeIndex = 0;
-            windowSum = passSum;
-            passSum = {};
+            index = 0;
+            runningSum = freshSum;
+            freshSum = {};
         }
     }
+
+    blockPeak = peakSoFar;
+    writeIndex = index;
+    windowSum = runningSum;
+    passSum = freshSum;
 }
 
 void MeterProbeChannel::CompensatedSum::add (double value) noexcept
 {
-    // Two-sum: the exact rounding error of each addition is collected apart.
-    const auto newSum = sum + value;
-    const auto valuePart = newSum - sum;
-    error += (sum - (newSum - valuePart)) + (value - valuePart);
-    sum = newSum;
+    const auto [rounded, roundingError] = twoSum (sum, value);
+    sum = rounded;
+    error += roundingError;
+}
+
+void MeterProbeChannel::CompensatedSum::add (double value, double otherValue) noexcept
+{
+    // The pair is summed first, off the running sum's dependency chain.
+    const auto [pairSum, pairError] = twoSum (value, otherValue);
+    const auto [rounded, roundingError] = twoSum (sum, pairSum);
+    sum = rounded;
+    error += roundingError + pairError;
 }
 
 float MeterProbeChannel::windowRms() const noexcept

@@ -46,9 +46,6 @@ protected:
     /** RMS of the window as of the last measured sample. */
     float windowRms() const noexcept;
 
-
-    int getWindowLength() const noexcept { return squares.getNumSamples(); }
-
     //==============================================================================
     float initialValue;
     std::atomic<float> rms { 0.0f };
@@ -59,17 +56,17 @@ protected:
     int writeIndex = 0;
 
     // The window's sum is kept up to date sample by sample instead of being
-    // summed again after every block, which at high sample rates costs more than
-    // a whole block's time budget. Each sum is a pair: the value and its exact
-    // rounding error so far (compensated summation), so a loud passage leaving
-    // the window does not swamp a quiet one. passSum counts the squares written since
-    // the ring last started at index 0; when the ring wraps it is a fresh count
-    // of the whole window and replaces the running sum, so no rounding (nor a
-    // NaN) outlives one window length.
-
+    // summed again after every block, which at high sample rates costs more
+    // than a whole block's time budget. Each sum carries its exact rounding
+    // error along (compensated summation), so a loud passage leaving the window
+    // does not swamp a quiet one. passSum counts the squares written since the
+    // ring last started at index 0; when the ring wraps it is a fresh count of
+    // the whole window and replaces the running sum, so neither rounding nor a
+    // NaN lingers for more than a window length after it left the window.
     struct CompensatedSum
     {
         void add (double value) noexcept;
+        void add (double value, double otherValue) noexcept;
         double get() const noexcept { return sum + error; }
 
         double sum = 0.0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -33,26 +34,36 @@ struct Signal
         return fill (channel, [value] (int) { return value; });
     }
 
+    /** The same level on every channel. */
+    static Signal steady (int numChannels, int numSamples, float value)
+    {
+        Signal s (numChannels, numSamples);
+        for (int c = 0; c < numChannels; ++c)
+            s.constant (c, value);
+        return s;
+    }
+
     juce::dsp::AudioBlock<float> block() { return juce::dsp::AudioBlock<float> (buffer); }
 
     juce::AudioBuffer<float> buffer;
 };
 
-// The program's probes: 30 Hz, 0.3 s window, initial value 0, stereo, enabled
-// as an open editor would.
+// The program's input and reduction probes: 30 Hz, 0.3 s window, initial
+// value 0, enabled as an open editor would.
 struct ProbePair
 {
-    explicit ProbePair (double sampleRate, int referenceChannels = 2)
-        : input (30.0f, 0.3f, 0.0f, referenceChannels), reduction (input, 30.0f, 0.3f, 0.0f)
+    explicit ProbePair (double sampleRate, int numChannels = 2)
+        : input (30.0f, 0.3f, 0.0f, numChannels), reduction (input, 30.0f, 0.3f, 0.0f)
     {
-        input.prepare (specFor (sampleRate));
-        reduction.prepare (specFor (sampleRate));
+        input.prepare (specFor (sampleRate, numChannels));
+        reduction.prepare (specFor (sampleRate, numChannels));
         input.disabled = false;
         reduction.disabled = false;
     }
 
     void push (Signal& reference, Signal& processed)
     {
+        // The reference first, as the audio callback does.
         input.push (reference.block());
         reduction.push (processed.block());
     }
@@ -74,9 +85,8 @@ Signal blockWithPeak (float value)
 TEST (MeterProbe, DisabledProbeMeasuresNothing)
 {
     ProbePair probes (48000.0);
-    Signal quiet (2, 512), loud (2, 512);
-    quiet.constant (0, 0.25f).constant (1, 0.25f);
-    loud.constant (0, 1.0f).constant (1, 1.0f);
+    auto quiet = Signal::steady (2, 512, 0.25f);
+    auto loud = Signal::steady (2, 512, 1.0f);
 
     probes.push (quiet, quiet);
     const auto rmsBefore = probes.input.channels[0]->takeRms();
@@ -159,19 +169,13 @@ TEST (MeterProbe, ReferenceAtOrBelowFloorMeansNoReduction)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.referencePeak);
-        MeterProbe input (30.0f, 0.3f, 0.0f, 1);
-        DifferenceMeterProbe reduction (input, 30.0f, 0.3f, 0.0f);
-        input.prepare (specFor (48000.0, 1));
-        reduction.prepare (specFor (48000.0, 1));
-        input.disabled = false;
-        reduction.disabled = false;
+        ProbePair probes (48000.0, 1);
 
         auto in = blockWithPeak (row.referencePeak);
         auto out = blockWithPeak (0.5f * row.referencePeak);
-        input.push (in.block());
-        reduction.push (out.block());
+        probes.push (in, out);
 
-        EXPECT_FLOAT_EQ (reduction.channels[0]->takePeak(), row.expectedRatio);
+        EXPECT_FLOAT_EQ (probes.reduction.channels[0]->takePeak(), row.expectedRatio);
     }
 }
 
@@ -193,31 +197,24 @@ TEST (MeterProbe, DifferencePeakKeepsTheRatioFarthestFromNoChange)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (testing::Message() << row.storedRatio << " then " << row.newRatio);
-        MeterProbe input (30.0f, 0.3f, 0.0f, 1);
-        DifferenceMeterProbe reduction (input, 30.0f, 0.3f, 0.0f);
-        input.prepare (specFor (48000.0, 1));
-        reduction.prepare (specFor (48000.0, 1));
-        input.disabled = false;
-        reduction.disabled = false;
+        ProbePair probes (48000.0, 1);
 
         auto in = blockWithPeak (1.0f);
         for (auto ratio : { row.storedRatio, row.newRatio })
         {
             auto out = blockWithPeak (ratio);
-            input.push (in.block());
-            reduction.push (out.block());
+            probes.push (in, out);
         }
 
-        EXPECT_FLOAT_EQ (reduction.channels[0]->takePeak(), row.expected);
+        EXPECT_FLOAT_EQ (probes.reduction.channels[0]->takePeak(), row.expected);
     }
 }
 
 TEST (MeterProbe, TakesReturnTheReadingAndResetIt)
 {
     ProbePair probes (48000.0);
-    Signal in (2, 512), out (2, 512);
-    in.constant (0, 0.8f).constant (1, 0.8f);
-    out.constant (0, 0.4f).constant (1, 0.4f);
+    auto in = Signal::steady (2, 512, 0.8f);
+    auto out = Signal::steady (2, 512, 0.4f);
     probes.push (in, out);
 
     auto& plain = *probes.input.channels[0];
@@ -237,9 +234,8 @@ TEST (MeterProbe, TakesReturnTheReadingAndResetIt)
 TEST (MeterProbe, ResetAllClearsTheWindowAndReadings)
 {
     ProbePair probes (48000.0);
-    Signal in (2, 512), out (2, 512);
-    in.constant (0, 0.8f).constant (1, 0.8f);
-    out.constant (0, 0.4f).constant (1, 0.4f);
+    auto in = Signal::steady (2, 512, 0.8f);
+    auto out = Signal::steady (2, 512, 0.4f);
     probes.push (in, out);
 
     probes.input.resetAll();
@@ -248,8 +244,7 @@ TEST (MeterProbe, ResetAllClearsTheWindowAndReadings)
     EXPECT_EQ (probes.reduction.channels[0]->takeRms(), 1.0f);
 
     // The window starts silent again: one quiet block alone makes the RMS.
-    Signal quiet (2, 144);
-    quiet.constant (0, 1.0f).constant (1, 1.0f);
+    auto quiet = Signal::steady (2, 144, 1.0f);
     probes.input.push (quiet.block());
     EXPECT_NEAR (probes.input.channels[0]->takeRms(), std::sqrt (144.0f / 14400.0f), 1e-6f);
 }
@@ -271,6 +266,25 @@ TEST (MeterProbe, BlockLongerThanTheWindowKeepsOnlyItsLastWindow)
     Signal silence (1, 3);
     probe.push (silence.block());
     EXPECT_FLOAT_EQ (probe.channels[0]->takeRms(), std::sqrt (7.0f * 0.25f / 10.0f));
+}
+
+TEST (MeterProbe, RmsRecoversFromNaNAndInfinity)
+{
+    for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        MeterProbe probe (30.0f, 0.01f, 0.0f, 1); // 10-sample window at 1 kHz
+        probe.prepare (specFor (1000.0, 1));
+        probe.disabled = false;
+
+        Signal glitch (1, 4), clean (1, 26);
+        glitch.constant (0, 0.5f).buffer.setSample (0, 2, bad);
+        clean.constant (0, 0.5f);
+        probe.push (glitch.block());
+        probe.push (clean.block());
+
+        EXPECT_FLOAT_EQ (probe.channels[0]->takeRms(), 0.5f);
+    }
 }
 
 TEST (MeterProbe, MonoBlockUpdatesOnlyTheFirstChannel)
@@ -356,13 +370,7 @@ TEST (MeterProbe, RmsMatchesAFullRecountOfTheWindow)
     constexpr int window = 14400;
     const int blockSizes[] = { 1, 7, 32, 64, 480, 512, 1023, 4096, 20000, 31 };
 
-    MeterProbe input (30.0f, 0.3f, 0.0f, 1);
-    DifferenceMeterProbe reduction (input, 30.0f, 0.3f, 0.0f);
-    const juce::dsp::ProcessSpec spec { sampleRate, 20000, 1 };
-    input.prepare (spec);
-    reduction.prepare (spec);
-    input.disabled = false;
-    reduction.disabled = false;
+    ProbePair probes (sampleRate, 1);
 
     std::mt19937 random (20261221);
     std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
@@ -388,13 +396,12 @@ TEST (MeterProbe, RmsMatchesAFullRecountOfTheWindow)
         inHistory.insert (inHistory.end(), in.buffer.getReadPointer (0), in.buffer.getReadPointer (0) + n);
         outHistory.insert (outHistory.end(), out.buffer.getReadPointer (0), out.buffer.getReadPointer (0) + n);
 
-        input.push (in.block());
-        reduction.push (out.block());
+        probes.push (in, out);
 
         const auto expectedIn = recount (inHistory);
         const auto expectedRatio = expectedIn > referenceFloorGain ? recount (outHistory) / expectedIn : 1.0f;
-        const auto actualIn = input.channels[0]->takeRms();
-        const auto actualRatio = reduction.channels[0]->takeRms();
+        const auto actualIn = probes.input.channels[0]->takeRms();
+        const auto actualRatio = probes.reduction.channels[0]->takeRms();
 
         SCOPED_TRACE (testing::Message() << "block " << blockIndex << " of " << n << " samples");
         ASSERT_NEAR (actualIn, expectedIn, 1e-6 * expectedIn);
@@ -405,9 +412,8 @@ TEST (MeterProbe, RmsMatchesAFullRecountOfTheWindow)
 TEST (MeterProbe, PushAllocatesNothing)
 {
     ProbePair probes (192000.0);
-    Signal in (2, 4096), out (2, 4096);
-    in.constant (0, 0.5f).constant (1, 0.5f);
-    out.constant (0, 0.25f).constant (1, 0.25f);
+    auto in = Signal::steady (2, 4096, 0.5f);
+    auto out = Signal::steady (2, 4096, 0.25f);
 
     std::int64_t allocations = 0, deallocations = 0;
     {
