@@ -1,0 +1,243 @@
+#include "core/StateManager.h"
+
+#include <cmath>
+#include <cstring>
+
+juce::InterProcessLock settingsLock { juce::String (JucePlugin_Manufacturer) + JucePlugin_Name + "Settings" };
+
+const juce::String presetFileWildcard { "*.preset" };
+
+namespace
+{
+constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!" read little-endian
+constexpr int chunkHeaderBytes = 8;
+
+// A preset is well under a kilobyte; anything far larger is not one.
+constexpr int maxPresetFileBytes = 1 << 20;
+
+juce::uint32 readLittleEndian32 (const juce::uint8* bytes)
+{
+    return (juce::uint32) bytes[0] | ((juce::uint32) bytes[1] << 8) | ((juce::uint32) bytes[2] << 16)
+           | ((juce::uint32) bytes[3] << 24);
+}
+
+// A value that is not a number reads as 0; everything else is clamped in double
+// first, so that no out-of-range double is narrowed to float.
+float legalValue (const juce::NormalisableRange<float>& range, double value)
+{
+    if (std::isnan (value))
+        value = 0.0;
+
+    const auto clamped = juce::jlimit ((double) range.start, (double) range.end, value);
+    return range.snapToLegalValue ((float) clamped);
+}
+} // namespace
+
+//==============================================================================
+StateManager::StateManager (juce::AudioProcessorValueTreeState& tree, juce::StringArray excluded)
+    : juce::PropertiesFile (makeSettingsOptions()),
+      scaleSetting { "ScaleSetting",
+                     1.0,
+                     { { "50%", 0.5 },
+                       { "75%", 0.75 },
+                       { "90%", 0.9 },
+                       { "100%", 1.0 },
+                       { "110%", 1.1 },
+                       { "125%", 1.25 },
+                       { "150%", 1.5 } } },
+      tooltipSetting { "TooltipSetting", false },
+      updatesSetting { "UpdatesSetting", true },
+      offersSetting { "OffersSetting", true },
+      apvts (tree),
+      excludedIDs (std::move (excluded))
+{
+    defaultState = getState (true);
+
+    presetsFolder = getFile().getParentDirectory().getChildFile ("Presets");
+    presetsFolder.createDirectory();
+
+    savePresetChooser = makePresetChooser ("Save Preset");
+    loadPresetChooser = makePresetChooser ("Load Preset");
+}
+
+// The base class writes any change not yet saved.
+StateManager::~StateManager() = default;
+
+juce::PropertiesFile::Options StateManager::makeSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JucePlugin_Name;
+    options.filenameSuffix = ".settings";
+    options.folderName = juce::String (JucePlugin_Manufacturer) + "/" + JucePlugin_Name;
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = &settingsLock;
+    return options;
+}
+
+std::unique_ptr<juce::FileChooser> StateManager::makePresetChooser (const juce::String& title) const
+{
+    return std::make_unique<juce::FileChooser> (title, presetsFolder, presetFileWildcard, true, false, nullptr);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> StateManager::getState (bool excludeListed)
+{
+    auto xml = apvts.copyState().createXml();
+
+    if (xml == nullptr)
+        xml = std::make_unique<juce::XmlElement> (apvts.state.getType());
+
+    xml->setAttribute ("VersionNumber", JucePlugin_VersionCode);
+
+    if (excludeListed)
+        for (const auto& id : excludedIDs)
+            if (auto* child = xml->getChildByAttribute ("id", id))
+                xml->removeChildElement (child, true);
+
+    return xml;
+}
+
+void StateManager::setState (const juce::XmlElement* state)
+{
+    if (state == nullptr || ! state->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    if (apvts.undoManager != nullptr)
+        apvts.undoManager->beginNewTransaction();
+
+    for (auto* child : state->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("PARAM"))
+            continue;
+
+        auto* parameter = apvts.getParameter (child->getStringAttribute ("id"));
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto value = legalValue (range, child->getDoubleAttribute ("value", 0.0));
+
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (range.convertTo0to1 (value));
+        parameter->endChangeGesture();
+    }
+}
+
+std::unique_ptr<juce::XmlElement> StateManager::readStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < chunkHeaderBytes + 1)
+        return {};
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (readLittleEndian32 (bytes) != chunkMagic)
+        return {};
+
+    const auto declaredLength = (juce::int32) readLittleEndian32 (bytes + 4);
+
+    if (declaredLength <= 0)
+        return {};
+
+    // Read no further than the data, and stop at the first NUL.
+    const auto* text = reinterpret_cast<const char*> (bytes + chunkHeaderBytes);
+    const auto available = (size_t) juce::jmin (declaredLength, sizeInBytes - chunkHeaderBytes);
+    const auto* nul = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto length = nul != nullptr ? (size_t) (nul - text) : available;
+
+    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
+}
+
+//==============================================================================
+void StateManager::storeA() { stateA = getState (true); }
+void StateManager::storeB() { stateB = getState (true); }
+
+void StateManager::recallA()
+{
+    isA = true;
+
+    if (stateA != nullptr)
+        setState (stateA.get());
+}
+
+void StateManager::recallB()
+{
+    isA = false;
+
+    if (stateB != nullptr)
+        setState (stateB.get());
+}
+
+void StateManager::recallDefault() { setState (defaultState.get()); }
+
+//==============================================================================
+juce::XmlElement::TextFormat StateManager::presetTextFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.dtd = {};
+    format.customHeader = {};
+    format.addDefaultHeader = true;
+    format.customEncoding = {};
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return format;
+}
+
+void StateManager::launchSavePresetDialogAsync()
+{
+    // canSelectFiles lets the dialog list the presets that are already there.
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    savePresetChooser->launchAsync (flags,
+                                    [this] (const juce::FileChooser& chooser)
+                                    {
+                                        const auto chosen = chooser.getResult();
+
+                                        if (chosen != juce::File())
+                                            savePreset (chosen);
+                                    });
+}
+
+void StateManager::launchLoadPresetDialogAsync()
+{
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    loadPresetChooser->launchAsync (flags,
+                                    [this] (const juce::FileChooser& chooser)
+                                    {
+                                        const auto chosen = chooser.getResult();
+
+                                        if (chosen != juce::File())
+                                            loadPreset (chosen);
+                                    });
+}
+
+void StateManager::savePreset (const juce::File& presetFile)
+{
+    // The framework writes beside the target and replaces it only on success.
+    getState (true)->writeTo (presetFile, presetTextFormat());
+}
+
+void StateManager::loadPreset (const juce::File& presetFile)
+{
+    // Read with a limit (a device file has no size to check beforehand) and parsed
+    // from text, so that a DTD in it cannot make the parser read other files.
+    juce::FileInputStream in (presetFile);
+
+    if (! in.openedOk())
+        return;
+
+    juce::MemoryBlock bytes;
+
+    if (in.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
+        return;
+
+    if (auto xml = juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize())))
+        setState (xml.get());
+}

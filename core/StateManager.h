@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+/** Guards the settings file against other plug-in instances and processes. */
+extern juce::InterProcessLock settingsLock;
+
+/** File pattern of presets, shared by the dialogs and the presets menu. */
+extern const juce::String presetFileWildcard;
+
+/*  Everything of the plug-in that outlives a single parameter change: the
+    per-user settings file (with its delayed save), the presets folder and its
+    dialogs, the default preset and the two A/B snapshots. All of them share
+    one conversion between the parameter tree and XML.
+
+    The processor owns one, built after its parameter tree. The host's state
+    calls use it on the host's thread; the editor, menus and the A/B control
+    on the message thread.
+*/
+class StateManager : public juce::PropertiesFile
+{
+public:
+    /** A settings key and the value read while it is absent (or, as an option, a label and its value). */
+    struct Setting
+    {
+        const char* key;
+        juce::var defaultValue;
+    };
+
+    /** A setting with the options that its menu offers. */
+    struct ChoiceSetting
+    {
+        const char* key;
+        juce::var defaultValue;
+        std::vector<Setting> options;
+    };
+
+    //==============================================================================
+    /** Reads the settings file and takes the default preset from the tree's current (layout) values. */
+    StateManager (juce::AudioProcessorValueTreeState& apvts, juce::StringArray excludedIDs);
+    ~StateManager() override;
+
+    static juce::PropertiesFile::Options makeSettingsOptions();
+
+    //==============================================================================
+    /** The current state; without the excluded parameters when excludeListed is true. Any thread. */
+    std::unique_ptr<juce::XmlElement> getState (bool excludeListed);
+
+    /** Applies the listed parameter values as one undoable, host-notified change. Any thread. */
+    void setState (const juce::XmlElement* state);
+
+    /** The state XML inside a host chunk, or nothing when the chunk is malformed. */
+    static std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes);
+
+    //==============================================================================
+    /** A/B snapshots and the default preset. Message thread. */
+    void storeA();
+    void storeB();
+    void recallA();
+    void recallB();
+    void recallDefault();
+
+    //==============================================================================
+    /** Open the preset dialogs and return at once. Message thread. */
+    void launchSavePresetDialogAsync();
+    void launchLoadPresetDialogAsync();
+
+    /** What the dialogs do with the chosen file. A failed write or a bad file is ignored. */
+    void savePreset (const juce::File& presetFile);
+    void loadPreset (const juce::File& presetFile);
+
+    /** The text layout of preset files. */
+    static juce::XmlElement::TextFormat presetTextFormat();
+
+    //==============================================================================
+    ChoiceSetting scaleSetting;
+    Setting tooltipSetting;
+    Setting updatesSetting;
+    Setting offersSetting;
+
+    juce::AudioProcessorValueTreeState& apvts;
+    std::unique_ptr<juce::XmlElement> defaultState;
+    std::unique_ptr<juce::XmlElement> stateA;
+    std::unique_ptr<juce::XmlElement> stateB;
+    bool isA = true;
+    juce::StringArray excludedIDs;
+    juce::File presetsFolder;
+
+private:
+    std::unique_ptr<juce::FileChooser> makePresetChooser (const juce::String& title) const;
+
+    std::unique_ptr<juce::FileChooser> savePresetChooser;
+    std::unique_ptr<juce::FileChooser> loadPresetChooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateManager)
+};

@@ -1,0 +1,491 @@
+#include "core/StateManager.h"
+#include "support/ParameterTree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using Values = std::map<juce::String, float>;
+
+const Values layoutDefaults {
+    { "On", 1.0f },        { "Processing", -20.0f }, { "Intensity", 4.0f }, { "Sharpness", -10.0f }, { "FrequencyRange", 2.0f },
+    { "Quality", 1.0f },   { "Mix", 100.0f },        { "MakeupGain", 0.0f }, { "OutputMode", 0.0f },
+};
+
+const Values otherValues {
+    { "On", 0.0f },      { "Processing", -33.3f }, { "Intensity", 7.5f },  { "Sharpness", -2.5f }, { "FrequencyRange", 0.0f },
+    { "Quality", 3.0f }, { "Mix", 42.0f },         { "MakeupGain", 6.5f }, { "OutputMode", 2.0f },
+};
+
+bool isExcluded (const juce::String& id) { return getExcludedParameterIDs().contains (id); }
+
+std::unique_ptr<juce::XmlElement> xml (const juce::String& text) { return juce::parseXML (text); }
+
+juce::MemoryBlock chunkOf (StateManager& state)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*state.getState (false), chunk);
+    return chunk;
+}
+
+// Records the change gestures that a host would see.
+struct GestureRecorder : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
+    {
+        events.push_back ("begin " + p->getParameters()[index]->getName (100));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
+    {
+        events.push_back ("end " + p->getParameters()[index]->getName (100));
+    }
+
+    std::vector<juce::String> events;
+};
+
+// Long enough for the tree's timer to hand the changes to the undo manager.
+void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); }
+
+class StateTest : public ::testing::Test
+{
+protected:
+    void set (const Values& values)
+    {
+        for (const auto& [id, value] : values)
+        {
+            auto& p = host.parameter (id);
+            p.setValueNotifyingHost (p.convertTo0to1 (value));
+        }
+    }
+
+    void expectValues (const Values& expected)
+    {
+        for (const auto& [id, value] : expected)
+            EXPECT_NEAR (host.value (id), value, 1.0e-4f) << id;
+    }
+
+    Values valuesWith (const Values& base, const Values& changes)
+    {
+        auto result = base;
+        for (const auto& [id, value] : changes)
+            result[id] = value;
+        return result;
+    }
+
+    juce::File scratch (const juce::String& name) { return presetsFolder().getChildFile (name); }
+    juce::File presetsFolder() { return state.presetsFolder; }
+
+    ParameterTreeHost host;
+    StateManager state { host.apvts, getExcludedParameterIDs() };
+};
+} // namespace
+
+//==============================================================================
+TEST_F (StateTest, FreshSettingsReadDefaultsAndTheFileWaitsForAChange)
+{
+    const auto settingsFile = state.getFile();
+    EXPECT_EQ (settingsFile.getFullPathName(),
+               juce::File ("~").getChildFile ("Quorvane/Pellomir 2/Pellomir 2.settings").getFullPathName());
+    EXPECT_TRUE (settingsFile.isAChildOf (juce::File ("~")));
+
+    EXPECT_EQ (state.getDoubleValue (state.scaleSetting.key, state.scaleSetting.defaultValue), 1.0);
+    EXPECT_FALSE (state.getBoolValue (state.tooltipSetting.key, state.tooltipSetting.defaultValue));
+    EXPECT_TRUE (state.getBoolValue (state.updatesSetting.key, state.updatesSetting.defaultValue));
+    EXPECT_TRUE (state.getBoolValue (state.offersSetting.key, state.offersSetting.defaultValue));
+
+    EXPECT_EQ (state.presetsFolder, settingsFile.getSiblingFile ("Presets"));
+    EXPECT_TRUE (state.presetsFolder.isDirectory());
+    EXPECT_FALSE (settingsFile.exists());
+
+    state.setValue (state.scaleSetting.key, 1.25);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2700);
+    EXPECT_FALSE (settingsFile.exists()) << "saved before the delay";
+
+    for (int i = 0; i < 30 && ! settingsFile.exists(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (settingsFile.exists());
+
+    juce::PropertiesFile reread (StateManager::makeSettingsOptions());
+    EXPECT_EQ (reread.getDoubleValue ("ScaleSetting"), 1.25);
+    EXPECT_FALSE (reread.containsKey ("TooltipSetting"));
+}
+
+TEST (StateSettings, DestructionSavesAPendingChange)
+{
+    ParameterTreeHost host;
+    juce::File settingsFile;
+    {
+        StateManager state (host.apvts, getExcludedParameterIDs());
+        settingsFile = state.getFile();
+        state.setValue ("TooltipSetting", true);
+        ASSERT_FALSE (settingsFile.exists());
+    }
+    ASSERT_TRUE (settingsFile.exists());
+
+    StateManager reread (host.apvts, getExcludedParameterIDs());
+    EXPECT_TRUE (reread.getBoolValue ("TooltipSetting", false));
+}
+
+//==============================================================================
+TEST_F (StateTest, FreshChunkLayout)
+{
+    const auto chunk = chunkOf (state);
+    const auto* bytes = static_cast<const juce::uint8*> (chunk.getData());
+    const auto size = chunk.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (juce::String (reinterpret_cast<const char*> (bytes), 4), "VC2!");
+    const auto length = (size_t) bytes[4] | ((size_t) bytes[5] << 8) | ((size_t) bytes[6] << 16) | ((size_t) bytes[7] << 24);
+    EXPECT_EQ (length, size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) length);
+    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <Pellomir2 VersionNumber="65536">)")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.endsWith ("</Pellomir2>"));
+
+    const auto root = xml (text);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getNumChildElements(), 9);
+    for (const auto& [id, value] : layoutDefaults)
+    {
+        auto* child = root->getChildByAttribute ("id", id);
+        ASSERT_NE (child, nullptr) << id;
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), value) << id;
+    }
+}
+
+TEST_F (StateTest, ChunkReadingRules)
+{
+    const auto good = chunkOf (state);
+
+    const auto withLength = [&] (juce::uint32 length)
+    {
+        auto chunk = good;
+        auto* bytes = static_cast<juce::uint8*> (chunk.getData());
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+        return chunk;
+    };
+    const auto truncated = [&] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+    const auto withByte = [&] (size_t index, char value)
+    {
+        auto chunk = good;
+        static_cast<char*> (chunk.getData())[index] = value;
+        return chunk;
+    };
+    const auto xmlLength = (juce::uint32) good.getSize() - 9;
+    const juce::String tail = "</Pellomir2>";
+
+    // The offset of the n-th parameter element in the chunk.
+    const auto paramOffset = [&] (int n)
+    {
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) xmlLength);
+        int index = -1;
+        for (int i = 0; i < n; ++i)
+            index = text.indexOf (index + 1, "<PARAM");
+        return (size_t) (8 + index);
+    };
+    const auto withTrailer = [&]
+    {
+        auto chunk = withLength (xmlLength + 1 + 4);
+        chunk.append ("<x/>", 4);
+        return chunk;
+    };
+
+    struct Row
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+        int children; // -1: ignored
+    };
+    const Row rows[] = {
+        { "well formed", good, 9 },
+        { "8 bytes", truncated (8), -1 },
+        { "empty", juce::MemoryBlock(), -1 },
+        { "wrong magic", withByte (3, '?'), -1 },
+        { "length 0", withLength (0), -1 },
+        { "length with the top bit set", withLength (0x80000000u | xmlLength), -1 },
+        { "length past the data", withLength (xmlLength + 1000), 9 },
+        { "length short of the text", withLength (xmlLength - (juce::uint32) tail.length()), -1 },
+        { "NUL inside the text", withByte (paramOffset (4), 0), -1 },
+        { "length covering bytes after the NUL", withTrailer(), 9 },
+        { "text not XML", [] { juce::MemoryBlock c ("VC2!\x05\0\0\0hello\0", 14); return c; }(), -1 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto result = StateManager::readStateChunk (row.chunk.getData(), (int) row.chunk.getSize());
+        EXPECT_EQ (result != nullptr ? result->getNumChildElements() : -1, row.children);
+    }
+
+    EXPECT_EQ (StateManager::readStateChunk (nullptr, 100), nullptr);
+    EXPECT_EQ (StateManager::readStateChunk (good.getData(), -1), nullptr);
+}
+
+TEST_F (StateTest, ChunkRoundTripIsByteExact)
+{
+    set (otherValues);
+    const auto saved = chunkOf (state);
+
+    ParameterTreeHost other;
+    StateManager otherState (other.apvts, getExcludedParameterIDs());
+    auto restored = StateManager::readStateChunk (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (restored, nullptr);
+    otherState.setState (restored.get());
+
+    EXPECT_EQ (chunkOf (otherState), saved);
+    for (const auto& [id, value] : otherValues)
+        EXPECT_NEAR (other.value (id), value, 1.0e-4f) << id;
+}
+
+//==============================================================================
+TEST_F (StateTest, SetStateRules)
+{
+    struct Row
+    {
+        const char* name;
+        const char* document;
+        Values changes; // from the layout defaults
+    };
+    const Row rows[] = {
+        { "root and PARAM in another case", R"(<pellomir2><param id="Mix" value="50"/><Param id="Processing" value="-30"/></pellomir2>)",
+          { { "Mix", 50.0f }, { "Processing", -30.0f } } },
+        { "another root", R"(<Pellomir3><PARAM id="Mix" value="50"/></Pellomir3>)", {} },
+        { "other child tags", R"(<Pellomir2><PARAMS id="Mix" value="50"/><X><PARAM id="Mix" value="7"/></X></Pellomir2>)", {} },
+        { "missing value is 0, clamped", R"(<Pellomir2><PARAM id="Intensity"/><PARAM id="Processing"/></Pellomir2>)",
+          { { "Intensity", 1.0f }, { "Processing", 0.0f } } },
+        { "clamped", R"(<Pellomir2><PARAM id="Mix" value="250"/><PARAM id="Processing" value="-1e300"/></Pellomir2>)",
+          { { "Mix", 100.0f }, { "Processing", -60.0f } } },
+        { "snapped", R"(<Pellomir2><PARAM id="Processing" value="-20.04"/><PARAM id="Intensity" value="4.006"/></Pellomir2>)",
+          { { "Processing", -20.0f }, { "Intensity", 4.01f } } },
+        { "not a number", R"(<Pellomir2><PARAM id="Mix" value="nan"/><PARAM id="MakeupGain" value="abc"/></Pellomir2>)",
+          { { "Mix", 0.0f }, { "MakeupGain", 0.0f } } },
+        { "infinite", R"(<Pellomir2><PARAM id="Mix" value="inf"/><PARAM id="MakeupGain" value="-inf"/></Pellomir2>)",
+          { { "Mix", 100.0f }, { "MakeupGain", -10.0f } } },
+        { "unknown and missing ids", R"(<Pellomir2><PARAM id="mix" value="5"/><PARAM id="Gain" value="5"/><PARAM value="5"/></Pellomir2>)",
+          {} },
+        { "excluded ids listed by hand", R"(<Pellomir2><PARAM id="On" value="0"/><PARAM id="Quality" value="3"/><PARAM id="OutputMode" value="2"/></Pellomir2>)",
+          { { "On", 0.0f }, { "Quality", 3.0f }, { "OutputMode", 2.0f } } },
+        { "choice index snapped", R"(<Pellomir2><PARAM id="FrequencyRange" value="0.6"/></Pellomir2>)",
+          { { "FrequencyRange", 1.0f } } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ParameterTreeHost fresh;
+        StateManager freshState (fresh.apvts, getExcludedParameterIDs());
+        const auto document = xml (row.document);
+        ASSERT_NE (document, nullptr);
+        freshState.setState (document.get());
+
+        for (const auto& [id, value] : valuesWith (layoutDefaults, row.changes))
+            EXPECT_NEAR (fresh.value (id), value, 1.0e-4f) << id;
+    }
+}
+
+TEST_F (StateTest, OneUndoTransactionAndAGesturePerNamedParameter)
+{
+    GestureRecorder gestures;
+    host.addListener (&gestures);
+    pump();
+
+    const auto first = xml (R"(<Pellomir2><PARAM id="Mix" value="50"/><PARAM id="Sharpness" value="-5"/></Pellomir2>)");
+    state.setState (first.get());
+    pump();
+    gestures.events.clear();
+
+    // Mix keeps its value, Gain does not exist, X is not a parameter element.
+    const auto second = xml (R"(<Pellomir2><PARAM id="Processing" value="-40"/><X id="Intensity" value="2"/>)"
+                             R"(<PARAM id="Gain" value="1"/><PARAM id="Mix" value="50"/><PARAM id="Sharpness" value="-1"/></Pellomir2>)");
+    state.setState (second.get());
+    pump();
+
+    EXPECT_EQ (gestures.events, (std::vector<juce::String> { "begin Processing", "end Processing", "begin mix", "end mix",
+                                                             "begin Sharpness", "end Sharpness" }));
+
+    // One undo step takes the whole document back.
+    host.undoManager.undo();
+    pump();
+    expectValues (valuesWith (layoutDefaults, { { "Mix", 50.0f }, { "Sharpness", -5.0f } }));
+
+    // A document that is not ours opens no transaction and shows no gesture.
+    gestures.events.clear();
+    const auto foreign = xml (R"(<Other><PARAM id="Mix" value="1"/></Other>)");
+    state.setState (foreign.get());
+    EXPECT_TRUE (gestures.events.empty());
+
+    host.removeListener (&gestures);
+}
+
+//==============================================================================
+TEST_F (StateTest, SavedPresetMatchesTheGoldenFile)
+{
+    const auto preset = scratch ("Default.preset");
+    state.savePreset (preset);
+
+    juce::MemoryBlock written, golden;
+    ASSERT_TRUE (preset.loadFileAsData (written));
+    ASSERT_TRUE (juce::File (__FILE__).getSiblingFile ("default.preset").loadFileAsData (golden));
+    EXPECT_EQ (written.toString(), golden.toString());
+    EXPECT_EQ (written, golden);
+}
+
+// What the golden file must hold, derived from the layout rather than copied from the writer.
+TEST (StatePresetFormat, GoldenFileIsTheExcludedStateInPresetLayout)
+{
+    juce::String golden = juce::File (__FILE__).getSiblingFile ("default.preset").loadFileAsString();
+
+    ASSERT_TRUE (golden.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Pellomir2 VersionNumber=\"65536\">\r\n"));
+    ASSERT_TRUE (golden.endsWith ("\r\n</Pellomir2>\r\n"));
+    EXPECT_EQ (golden.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1) << "a bare line break";
+
+    auto lines = juce::StringArray::fromTokens (golden, "\n", "");
+    lines.removeEmptyStrings();
+    for (const auto& line : lines)
+        EXPECT_LE (line.length(), 61) << line;
+
+    const auto root = xml (golden);
+    ASSERT_NE (root, nullptr);
+    int index = 0;
+    juce::StringArray ids;
+    for (auto* child : root->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        SCOPED_TRACE (id);
+        ids.add (id);
+        EXPECT_FALSE (isExcluded (id));
+        ASSERT_EQ (layoutDefaults.count (id), 1u);
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), layoutDefaults.at (id));
+        EXPECT_TRUE (golden.contains ("\r\n  <PARAM id=\"" + id + "\" value=\"")) << "one indented line per parameter";
+        ++index;
+    }
+    EXPECT_EQ (index, 6);
+    auto sorted = ids;
+    sorted.sort (false);
+    EXPECT_EQ (ids, sorted) << "the tree keeps its children in id order";
+}
+
+TEST_F (StateTest, LoadingAPresetLeavesTheExcludedParametersAlone)
+{
+    const auto preset = scratch ("Mine.preset");
+    set (otherValues);
+    state.savePreset (preset);
+
+    const auto saved = preset.loadFileAsString();
+    for (const auto& id : getExcludedParameterIDs())
+        EXPECT_FALSE (saved.contains ("\"" + id + "\"")) << id;
+
+    set (layoutDefaults);
+    state.loadPreset (preset);
+
+    for (const auto& [id, value] : otherValues)
+        EXPECT_NEAR (host.value (id), isExcluded (id) ? layoutDefaults.at (id) : value, 1.0e-4f) << id;
+}
+
+TEST_F (StateTest, BadPresetFilesChangeNothing)
+{
+    set (otherValues);
+
+    // An external DTD beside the preset must not be read: it would set Mix to 50.
+    scratch ("entities.dtd").replaceWithText (R"(<!ENTITY half "50">)");
+
+    struct Row
+    {
+        const char* name;
+        const char* content; // null: no file
+    };
+    const Row rows[] = {
+        { "missing", nullptr },
+        { "empty", "" },
+        { "not XML", "Mix = 50" },
+        { "another root", R"(<Preset><PARAM id="Mix" value="50"/></Preset>)" },
+        { "cut short", R"(<Pellomir2><PARAM id="Mix" value="50"/>)" },
+        { "external DTD", R"(<!DOCTYPE Pellomir2 SYSTEM "entities.dtd"><Pellomir2><PARAM id="Mix" value="&half;"/></Pellomir2>)" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto preset = scratch (juce::String (row.name) + ".preset");
+        if (row.content != nullptr)
+            preset.replaceWithText (row.content);
+
+        state.loadPreset (preset);
+        if (juce::String (row.name) == "external DTD")
+            EXPECT_NE (host.value ("Mix"), 50.0f);
+        else
+            expectValues (otherValues);
+        set (otherValues);
+    }
+
+    state.loadPreset (presetsFolder());
+    expectValues (otherValues);
+}
+
+TEST_F (StateTest, PresetSaveReplacesAnExistingFile)
+{
+    const auto preset = scratch ("Again.preset");
+    preset.replaceWithText ("old");
+    state.savePreset (preset);
+    EXPECT_TRUE (preset.loadFileAsString().startsWith ("<?xml"));
+}
+
+//==============================================================================
+TEST_F (StateTest, DefaultPresetRestoresLayoutDefaultsButNotTheExcluded)
+{
+    // As when the host restores a different state right after construction.
+    const auto chunk = [] {
+        ParameterTreeHost other;
+        StateManager otherState (other.apvts, getExcludedParameterIDs());
+        for (const auto& [id, value] : otherValues)
+            other.parameter (id).setValueNotifyingHost (other.parameter (id).convertTo0to1 (value));
+        return chunkOf (otherState);
+    }();
+    auto restored = StateManager::readStateChunk (chunk.getData(), (int) chunk.getSize());
+    state.setState (restored.get());
+    expectValues (otherValues);
+
+    state.recallDefault();
+
+    for (const auto& [id, value] : otherValues)
+        EXPECT_NEAR (host.value (id), isExcluded (id) ? value : layoutDefaults.at (id), 1.0e-4f) << id;
+}
+
+TEST_F (StateTest, SnapshotsAB)
+{
+    EXPECT_TRUE (state.isA);
+
+    // Recalling an empty snapshot only switches sides.
+    set (otherValues);
+    state.recallB();
+    EXPECT_FALSE (state.isA);
+    expectValues (otherValues);
+
+    state.storeB();
+    set (layoutDefaults);
+    state.storeA();
+
+    // B's excluded values are not part of the snapshot.
+    set ({ { "On", 0.0f }, { "Quality", 2.0f } });
+    state.recallB();
+    EXPECT_FALSE (state.isA);
+    expectValues (valuesWith (otherValues, { { "On", 0.0f }, { "Quality", 2.0f }, { "OutputMode", 0.0f } }));
+
+    state.recallA();
+    EXPECT_TRUE (state.isA);
+    expectValues (valuesWith (layoutDefaults, { { "On", 0.0f }, { "Quality", 2.0f } }));
+
+    // Other restores leave the snapshots and the side alone.
+    state.recallDefault();
+    EXPECT_TRUE (state.isA);
+    state.recallB();
+    EXPECT_NEAR (host.value ("Mix"), otherValues.at ("Mix"), 1.0e-4f);
+}

@@ -1,0 +1,335 @@
+#include "core/UpdateManager.h"
+#include "state/StubServer.h"
+#include "support/ParameterTree.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace
+{
+const juce::String newVersionText = juce::String (juce::CharPointer_UTF8 ("\xef\x83\x9a  New version available!"));
+
+struct RecordingListener : UpdateManager::Listener
+{
+    void settingsChanged() override { ++settings; }
+    void checkStarted() override { ++started; }
+    void checkCompleted() override
+    {
+        ++completed;
+        completedEvent.signal();
+    }
+
+    std::atomic<int> settings { 0 };
+    std::atomic<int> started { 0 };
+    std::atomic<int> completed { 0 };
+    juce::WaitableEvent completedEvent;
+};
+
+// The settings store and parameter tree that an UpdateManager needs; requests
+// go to 127.0.0.1 only, never through a proxy.
+class UpdateCheck : public ::testing::Test
+{
+protected:
+    UpdateCheck()
+    {
+        for (auto* name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
+            unsetenv (name);
+        setenv ("no_proxy", "*", 1);
+    }
+
+    void switchChecksOff()
+    {
+        state.setValue (state.updatesSetting.key, false);
+        state.setValue (state.offersSetting.key, false);
+    }
+
+    // Builds the manager with both settings off, registers the listener, then runs one check.
+    std::unique_ptr<UpdateManager> checkedManager (const juce::String& base)
+    {
+        switchChecksOff();
+        auto manager = std::make_unique<UpdateManager> (state, base);
+        manager->addListener (&listener);
+        runCheck (*manager);
+        return manager;
+    }
+
+    void runCheck (UpdateManager& manager)
+    {
+        manager.checkNow();
+        ASSERT_TRUE (listener.completedEvent.wait (15000));
+        ASSERT_TRUE (manager.waitForThreadToExit (2000));
+    }
+
+    ParameterTreeHost host;
+    StateManager state { host.apvts, getExcludedParameterIDs() };
+    RecordingListener listener;
+};
+
+std::string reply (const std::string& data, const std::string& success = "true")
+{
+    return StubServer::http ("{\"success\": " + success + ", \"data\": " + data + "}");
+}
+} // namespace
+
+//==============================================================================
+TEST (UpdateVersion, ParsesLikeAtoiWithoutOverflow)
+{
+    struct Row
+    {
+        const char* text;
+        int major, minor, patch;
+    };
+    const Row rows[] = {
+        { "1.2.3", 1, 2, 3 },
+        { "2", 2, 0, 0 },
+        { "1.2", 1, 2, 0 },
+        { "1.2.3.4", 1, 2, 3 },
+        { "1.x.3", 1, 0, 3 },
+        { "ver1.2.3", 0, 2, 3 },
+        { "", 0, 0, 0 },
+        { " \t7.-1.+2", 7, -1, 2 },
+        { "99999999999.1.0", INT_MAX, 1, 0 },
+        { "-99999999999999999999999.0.1", INT_MIN, 0, 1 },
+        { "2147483647.2147483648.0", INT_MAX, INT_MAX, 0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        const auto v = UpdateManager::parseVersion (row.text);
+        EXPECT_EQ (v.major, row.major);
+        EXPECT_EQ (v.minor, row.minor);
+        EXPECT_EQ (v.patch, row.patch);
+    }
+}
+
+TEST_F (UpdateCheck, BothSettingsOffStartsNoCheck)
+{
+    switchChecksOff();
+    UpdateManager manager (state);
+
+    EXPECT_FALSE (manager.updatesEnabled);
+    EXPECT_FALSE (manager.offersEnabled);
+    EXPECT_FALSE (manager.isThreadRunning());
+    EXPECT_EQ (manager.getStatusText(), "Check for updates now");
+    EXPECT_EQ (manager.getServiceURL().toString (false),
+               juce::String (PELLOMIR2_SERVICE_BASE_URL) + "/plugins/pellomir%202/offer");
+}
+
+TEST_F (UpdateCheck, ConstructionChecksAndSendsTheEscapedPath)
+{
+    StubServer stub ({ reply (R"({"version": "1.0.0", "updateLink": "https://example.invalid/u"})") });
+    UpdateManager manager (state, stub.baseAddress());
+
+    ASSERT_TRUE (stub.waitForRequests (1, 10000));
+    EXPECT_EQ (stub.requestLines().front(), "GET /plugins/pellomir%202/offer HTTP/1.1");
+
+    ASSERT_TRUE (manager.waitForThreadToExit (10000));
+    EXPECT_EQ (manager.getStatusText(), "Up to date");
+}
+
+TEST_F (UpdateCheck, RepliesAreValidatedInOrder)
+{
+    const std::string newer = R"("version": "1.0.1", "updateLink": "https://example.invalid/u")";
+    const std::string current = R"("version": "1.0.0", "updateLink": "https://example.invalid/u")";
+    const char* link = "https://example.invalid/u";
+
+    struct Row
+    {
+        const char* name;
+        std::string response;
+        bool valid;
+        const char* updateLink; // empty: no update
+        const char* offerTitle; // empty: no offer
+    };
+
+    const Row rows[] = {
+        { "newer patch", reply ("{" + newer + "}"), true, link, "" },
+        { "same version", reply ("{" + current + "}"), true, "", "" },
+        { "older version", reply (R"({"version": "0.9.9", "updateLink": "x"})"), true, "", "" },
+        { "major only", reply (R"({"version": "2", "updateLink": "x"})"), true, "x", "" },
+        { "numeric version", reply (R"({"version": 2, "updateLink": "x"})"), true, "x", "" },
+        { "version 0.0.0", reply (R"({"version": "0.0.0", "updateLink": "x"})"), false, "", "" },
+        { "no version", reply (R"({"updateLink": "x"})"), false, "", "" },
+        { "empty link", reply (R"({"version": "1.1.0", "updateLink": ""})"), false, "", "" },
+        { "success false", reply ("{" + newer + "}", "false"), false, "", "" },
+        { "success missing", StubServer::http ("{\"data\": {" + newer + "}}"), false, "", "" },
+        { "data missing", StubServer::http (R"({"success": true})"), false, "", "" },
+        { "data a string", reply (R"("1.0.1")"), false, "", "" },
+        { "data an array", reply (R"([1, 0, 1])"), false, "", "" },
+        { "top level an array", StubServer::http ("[{\"success\": true}]"), false, "", "" },
+        { "offer", reply ("{" + current + R"(, "isEnabled": true, "title": "Sale", "promoLink": "p"})"), true, "", "Sale" },
+        { "offer with update", reply ("{" + newer + R"(, "isEnabled": true, "title": "Sale", "promoLink": "p"})"), true, link,
+          "Sale" },
+        { "offer without title", reply ("{" + current + R"(, "isEnabled": true, "title": "", "promoLink": "p"})"), true, "", "" },
+        { "offer not enabled", reply ("{" + current + R"(, "title": "Sale", "promoLink": "p"})"), true, "", "" },
+        { "error status, valid body", StubServer::http (R"({"success": true, "data": {)" + newer + "}}", "500 Oops"), true,
+          link, "" },
+        { "empty body", StubServer::http (""), false, "", "" },
+        { "not JSON", StubServer::http ("<html>Not here</html>"), false, "", "" },
+        { "deeply nested", StubServer::http (std::string (60000, '[')), false, "", "" },
+        { "very large", reply ("{" + newer + ", \"pad\": \"" + std::string (4 << 20, 'x') + "\"}"), false, "", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        StubServer stub ({ row.response });
+        RecordingListener rowListener;
+        switchChecksOff();
+        UpdateManager manager (state, stub.baseAddress());
+        manager.addListener (&rowListener);
+        manager.checkNow();
+        ASSERT_TRUE (rowListener.completedEvent.wait (15000));
+        manager.removeListener (&rowListener);
+
+        const bool update = juce::String (row.updateLink).isNotEmpty();
+        const auto status = ! row.valid ? juce::String ("Connection error") : update ? newVersionText : "Up to date";
+        EXPECT_EQ (manager.getStatusText(), status);
+        EXPECT_EQ (manager.isUpdateAvailable(), update);
+        EXPECT_EQ (manager.getUpdateLink(), row.updateLink);
+        EXPECT_EQ (manager.isOfferAvailable(), juce::String (row.offerTitle).isNotEmpty());
+        EXPECT_EQ (manager.getOfferTitle(), row.offerTitle);
+        EXPECT_EQ (manager.getPromoLink(), juce::String (row.offerTitle).isNotEmpty() ? "p" : "");
+    }
+}
+
+TEST_F (UpdateCheck, ConnectionFailuresAreConnectionErrors)
+{
+    struct Row
+    {
+        const char* name;
+        std::unique_ptr<StubServer> stub;
+    };
+    Row rows[2] = {
+        { "refused", nullptr },
+        { "closed without reply", std::make_unique<StubServer> (StubServer::Behaviour::closeAtOnce) },
+    };
+
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        listener.completedEvent.reset();
+        const auto base = row.stub != nullptr ? row.stub->baseAddress() : StubServer::refusingBaseAddress();
+        const auto manager = checkedManager (base);
+        EXPECT_EQ (manager->getStatusText(), "Connection error");
+        EXPECT_FALSE (manager->isUpdateAvailable());
+    }
+}
+
+TEST_F (UpdateCheck, FailedCheckClearsEarlierFindings)
+{
+    StubServer stub ({ reply (R"({"version": "1.0.1", "updateLink": "u", "isEnabled": true, "title": "t", "promoLink": "p"})"),
+                       reply (R"({"version": "1.0.1", "updateLink": "u"})", "false") });
+    const auto manager = checkedManager (stub.baseAddress());
+    ASSERT_TRUE (manager->isUpdateAvailable());
+    ASSERT_TRUE (manager->isOfferAvailable());
+
+    listener.completedEvent.reset();
+    runCheck (*manager);
+
+    EXPECT_EQ (manager->getStatusText(), "Connection error");
+    EXPECT_FALSE (manager->isUpdateAvailable());
+    EXPECT_FALSE (manager->isOfferAvailable());
+    EXPECT_EQ (manager->getUpdateLink(), "");
+    EXPECT_EQ (manager->getOfferTitle(), "");
+    EXPECT_EQ (manager->getPromoLink(), "");
+}
+
+TEST_F (UpdateCheck, SwitchingSettings)
+{
+    StubServer stub (StubServer::Behaviour::silent);
+    switchChecksOff();
+    UpdateManager manager (state, stub.baseAddress());
+    manager.addListener (&listener);
+
+    // Off again: nothing at all.
+    manager.setUpdatesEnabled (false);
+    EXPECT_EQ (listener.settings, 0);
+    EXPECT_FALSE (manager.isThreadRunning());
+
+    // On: saved, notified, and a check starts at once.
+    manager.setUpdatesEnabled (true);
+    EXPECT_TRUE (manager.updatesEnabled);
+    EXPECT_TRUE (state.getBoolValue ("UpdatesSetting", false));
+    EXPECT_EQ (listener.settings, 1);
+    ASSERT_TRUE (stub.waitForRequests (1, 10000));
+
+    // On while that check waits: saved and notified, but no second check; nor from checkNow.
+    manager.setOffersEnabled (true);
+    manager.checkNow();
+    EXPECT_TRUE (state.getBoolValue ("OffersSetting", false));
+    EXPECT_EQ (listener.settings, 2);
+    EXPECT_EQ (listener.started, 1);
+
+    // Off: saved and notified; the results stay.
+    manager.setOffersEnabled (false);
+    EXPECT_FALSE (manager.offersEnabled);
+    EXPECT_FALSE (state.getBoolValue ("OffersSetting", true));
+    EXPECT_EQ (listener.settings, 3);
+    EXPECT_EQ (manager.getStatusText(), "Check for updates now");
+
+    juce::Thread::sleep (200);
+    EXPECT_EQ (stub.requestLines().size(), 1u);
+}
+
+TEST_F (UpdateCheck, ListenersInOrderOfAdditionOnce)
+{
+    struct Ordered : UpdateManager::Listener
+    {
+        Ordered (std::vector<int>& l, int i) : log (l), id (i) {}
+        void checkStarted() override { log.push_back (id); }
+        std::vector<int>& log;
+        int id;
+    };
+
+    StubServer stub ({ reply (R"({"version": "1.0.0", "updateLink": "u"})") });
+    std::vector<int> log;
+    Ordered first (log, 1), second (log, 2), removed (log, 3);
+
+    switchChecksOff();
+    UpdateManager manager (state, stub.baseAddress());
+    manager.addListener (&first);
+    manager.addListener (&second);
+    manager.addListener (&first);
+    manager.addListener (&removed);
+    manager.addListener (nullptr);
+    manager.removeListener (&removed);
+    manager.addListener (&listener);
+    runCheck (manager);
+
+    EXPECT_EQ (log, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (listener.started, 1);
+    EXPECT_EQ (listener.completed, 1);
+}
+
+// The service accepts but never answers: the request must not outlast its time-out ...
+TEST_F (UpdateCheck, SilentServiceTimesOut)
+{
+    StubServer stub (StubServer::Behaviour::silent);
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto manager = checkedManager (stub.baseAddress());
+
+    EXPECT_EQ (manager->getStatusText(), "Connection error");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 12000u);
+}
+
+// ... and destruction ends it at once, with run() finishing by itself (a killed
+// thread would never report the check as completed).
+TEST_F (UpdateCheck, DestructionEndsAWaitingCheck)
+{
+    StubServer stub (StubServer::Behaviour::silent);
+    auto manager = std::make_unique<UpdateManager> (state, stub.baseAddress());
+    manager->addListener (&listener);
+    ASSERT_TRUE (stub.waitForRequests (1, 10000));
+    ASSERT_EQ (listener.completed, 0);
+
+    const auto before = juce::Time::getMillisecondCounter();
+    manager.reset();
+    const auto took = juce::Time::getMillisecondCounter() - before;
+
+    EXPECT_LT (took, 1500u);
+    EXPECT_EQ (listener.completed, 1);
+}
