@@ -8,3 +8,5 @@ set(PELLOMIR2_MANUAL_URL "https://www.quorvane.invalid/manuals/pellomir-2" CACHE
     "Link to the user manual")
 set(PELLOMIR2_AAX_IDENTIFIER "com.quorvane.pellomir2" CACHE STRING
     "AAX effect identifier (reverse-domain form)")
+set(PELLOMIR2_LV2_URI "https://www.quorvane.invalid/plugins/pellomir-2" CACHE STRING
+    "Absolute URI of the LV2 plug-in")

@@ -3,7 +3,7 @@
 # tests and the benchmarks all link it.
 # With PELLOMIR2_BUILD_FORMATS off the wrappers are still declared (the shared
 # code is compiled for them) but left out of the default build.
-option(PELLOMIR2_BUILD_FORMATS "Build the plug-in format wrappers by default" OFF)
+option(PELLOMIR2_BUILD_FORMATS "Build the plug-in format wrappers by default" ON)
 set(PELLOMIR2_AAX_SDK_PATH "" CACHE PATH "Path of an AAX SDK; the AAX plug-in is built when given")
 
 set(PELLOMIR2_FORMATS VST3 LV2 Standalone)
@@ -31,6 +31,8 @@ juce_add_plugin(Pellomir2
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Fx Dynamics
     AAX_IDENTIFIER "${PELLOMIR2_AAX_IDENTIFIER}"
+    AAX_CATEGORY ePlugInCategory_Dynamics ePlugInCategory_Effect
+    LV2URI "${PELLOMIR2_LV2_URI}"
     NEEDS_CURL TRUE
     NEEDS_WEB_BROWSER FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
@@ -45,6 +47,8 @@ target_compile_definitions(Pellomir2
         JUCE_DISPLAY_SPLASH_SCREEN=0
         # The tests pump the message loop by hand.
         JUCE_MODAL_LOOPS_PERMITTED=1
+        # This JUCE derives a relative LV2 URI unless it is given here.
+        JucePlugin_LV2URI="${PELLOMIR2_LV2_URI}"
         PELLOMIR2_SERVICE_BASE_URL="${PELLOMIR2_SERVICE_BASE_URL}"
         PELLOMIR2_WEBSITE_URL="${PELLOMIR2_WEBSITE_URL}"
         PELLOMIR2_MANUAL_URL="${PELLOMIR2_MANUAL_URL}")
@@ -76,3 +80,15 @@ function(pellomir2_link_shared_code target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Pellomir2,COMPILE_DEFINITIONS>)
     target_link_libraries(${target} PRIVATE Pellomir2)
 endfunction()
+
+# Copies the VST3 and LV2 bundles into the user's plug-in folders (~/.vst3, ~/.lv2).
+if(TARGET Pellomir2_VST3 AND TARGET Pellomir2_LV2)
+    add_custom_target(install_plugins
+        COMMAND ${CMAKE_COMMAND}
+            -DVST3_BUNDLE=$<GENEX_EVAL:$<TARGET_PROPERTY:Pellomir2_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>
+            -DLV2_BUNDLE=$<GENEX_EVAL:$<TARGET_PROPERTY:Pellomir2_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>
+            -P "${PROJECT_SOURCE_DIR}/cmake/InstallPlugins.cmake"
+        DEPENDS Pellomir2_VST3 Pellomir2_LV2
+        COMMENT "Installing the plug-ins into ~/.vst3 and ~/.lv2"
+        VERBATIM)
+endif()

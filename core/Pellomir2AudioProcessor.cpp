@@ -1,0 +1,258 @@
+#include "core/Pellomir2AudioProcessor.h"
+
+Pellomir2AudioProcessor::Pellomir2AudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, "Pellomir2", createParameterLayout()),
+      stateManager (apvts, getExcludedParameterIDs()),
+      updateManager (stateManager)
+{
+    for (auto* mixer : { &bypassMixer, &mixMixer, &filterListenMixer })
+    {
+        mixer->setMixingRule (juce::dsp::DryWetMixingRule::linear);
+        mixer->setWetLatency ((float) totalLatencySamples);
+    }
+
+    differenceMixer.setMaximumLatency (totalLatencySamples);
+    differenceMixer.setLatency (totalLatencySamples);
+    bypassDelay.setDelay ((float) totalLatencySamples);
+    makeupGain.setGainLinear (1.0f);
+    makeupGain.setRampDurationSeconds (0.05);
+    differenceMixer.setInputProbe (&inputProbe);
+    differenceMixer.setReductionProbe (&reductionProbe);
+
+    for (size_t i = 0; i < parameterIDs.size(); ++i)
+        rawValues[i] = apvts.getRawParameterValue (parameterIDs[i]);
+}
+
+Pellomir2AudioProcessor::~Pellomir2AudioProcessor() = default;
+
+//==============================================================================
+bool Pellomir2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    return (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo())
+           && layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* Pellomir2AudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    numChannels = getTotalNumOutputChannels();
+    sampleRate = newSampleRate;
+    const juce::dsp::ProcessSpec spec { newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels };
+
+    for (auto* probe : { &inputProbe, static_cast<MeterProbe*> (&reductionProbe), &outputProbe, &filterProbe })
+        probe->prepare (spec);
+
+    for (auto* mixer : { &bypassMixer, &mixMixer, &filterListenMixer })
+        mixer->prepare (spec);
+    differenceMixer.prepare (spec);
+
+    gainComputer.prepare (spec);
+    makeupGain.prepare (spec);
+
+    for (auto& stage : detectorStages)
+        stage.prepareStage (spec);
+
+    latencyPad.prepare (spec);
+    bypassDelay.prepare (spec);
+
+    const auto quality = (size_t) rawValue (qualityIndex);
+    oversampler = std::make_unique<LiveOversampler> (
+        juce::dsp::ProcessSpec { newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) (2 * numChannels) },
+        quality);
+    maxOversampledBlockSize = 8 * maximumBlockSize;
+
+    {
+        auto* oversampling = oversampler->acquireOversampling();
+        currentOversamplingFactor = oversampling->getOversamplingFactor();
+        prepareOversampledProcessing ((int) oversampling->getLatencyInSamples());
+        oversampler->releaseOversampling();
+    }
+
+    if (! isNonRealtime())
+    {
+        oversampler->attachToParameter (&apvts, parameterIDs[qualityIndex]);
+        // A change made between building the oversampler and attaching it would
+        // otherwise be lost until the next change; the next block picks this up.
+        oversampler->setStageCount ((size_t) rawValue (qualityIndex));
+    }
+
+    if (getLatencySamples() != totalLatencySamples)
+        setLatencySamples (totalLatencySamples);
+
+    workBuffer.setSize (2 * numChannels, maximumBlockSize);
+    wasPlaying = false;
+
+    gainComputer.attackMs.setTargetValue (2.0f);
+    gainComputer.releaseMs.setTargetValue (10.0f);
+
+    updateParameters();
+}
+
+void Pellomir2AudioProcessor::prepareOversampledProcessing (int oversamplerLatency)
+{
+    gainComputer.prepare ({ (double) currentOversamplingFactor * sampleRate, (juce::uint32) maxOversampledBlockSize,
+                            (juce::uint32) getTotalNumInputChannels() });
+    latencyPad.setDelay ((float) (totalLatencySamples - oversamplerLatency));
+}
+
+void Pellomir2AudioProcessor::updateParameters()
+{
+    if (isNonRealtime())
+        oversampler->setStageCount ((size_t) rawValue (qualityIndex));
+
+    bypassMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (onIndex)));
+    mixMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (mixIndex) * 0.01f));
+
+    const auto& corners = rangeCorners[(size_t) juce::jlimit (0, 3, (int) rawValue (frequencyRangeIndex))];
+    for (auto& stage : detectorStages)
+        stage.setCorners (corners.first, corners.second);
+
+    gainComputer.threshold.setTargetValue (rawValue (processingIndex));
+    gainComputer.ratio.setTargetValue (rawValue (intensityIndex));
+    gainComputer.knee.setTargetValue (std::abs (rawValue (sharpnessIndex)));
+
+    const auto mode = (int) rawValue (outputModeIndex);
+    differenceMixer.setDifferenceMode (mode == 1);
+    filterListenMixer.setWetMixProportion (mode == 2 ? 0.0f : 1.0f);
+
+    makeupGain.setGainDecibels (rawValue (makeupGainIndex));
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            const auto playing = position->getIsPlaying();
+            if (playing && ! wasPlaying)
+            {
+                transportStarted.exchange (true);
+                gainComputer.snapSmoothers();
+            }
+            wasPlaying = playing;
+        }
+    }
+}
+
+//==============================================================================
+void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    const auto n = (size_t) buffer.getNumSamples();
+    const auto channels = (size_t) juce::jmin (buffer.getNumChannels(), numChannels);
+    jassert ((int) n <= workBuffer.getNumSamples());
+
+    auto work = juce::dsp::AudioBlock<float> (workBuffer).getSubBlock (0, n);
+    auto main = work.getSubsetChannelBlock (0, channels);
+    auto detector = work.getSubsetChannelBlock ((size_t) numChannels, channels);
+    auto io = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, channels);
+
+    updateParameters();
+
+    bypassMixer.pushDrySamples (io);
+    mixMixer.pushDrySamples (io);
+    differenceMixer.push (io);
+
+    main.copyFrom (io);
+    detector.copyFrom (io);
+
+    for (auto& stage : detectorStages)
+        stage.process (juce::dsp::ProcessContextReplacing<float> (detector));
+
+    filterListenMixer.pushDrySamples (detector);
+    filterProbe.push (detector);
+
+    auto* oversampling = oversampler->acquireOversampling();
+    if (oversampling->getOversamplingFactor() != currentOversamplingFactor)
+    {
+        currentOversamplingFactor = oversampling->getOversamplingFactor();
+        prepareOversampledProcessing ((int) oversampling->getLatencyInSamples());
+    }
+
+    const auto up = oversampling->processSamplesUp (work);
+    for (size_t k = 0; k < up.getNumSamples(); ++k)
+    {
+        gainComputer.step();
+        for (size_t c = 0; c < channels; ++c)
+        {
+            auto* sample = up.getChannelPointer (c) + k;
+            *sample *= gainComputer.computeGain ((int) c, up.getSample ((int) ((size_t) numChannels + c), (int) k));
+        }
+    }
+    gainComputer.ballistics.snapToZero();
+
+    oversampling->processSamplesDown (work);
+    oversampler->releaseOversampling();
+
+    io.copyFrom (main);
+
+    auto whole = juce::dsp::AudioBlock<float> (buffer);
+    latencyPad.process (juce::dsp::ProcessContextReplacing<float> (whole));
+
+    mixMixer.mixWetSamples (io);
+    differenceMixer.pushProcessed (io);
+    makeupGain.process (juce::dsp::ProcessContextReplacing<float> (io));
+    differenceMixer.mix (io);
+    filterListenMixer.mixWetSamples (io);
+    outputProbe.push (io);
+    bypassMixer.mixWetSamples (io);
+}
+
+void Pellomir2AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    auto block = juce::dsp::AudioBlock<float> (buffer);
+    bypassDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void Pellomir2AudioProcessor::releaseResources()
+{
+    for (auto* probe : { &inputProbe, static_cast<MeterProbe*> (&reductionProbe), &outputProbe, &filterProbe })
+        probe->resetAll();
+
+    for (auto* mixer : { &bypassMixer, &mixMixer, &filterListenMixer })
+        mixer->reset();
+    differenceMixer.reset();
+
+    gainComputer.ballistics.reset();
+    gainComputer.snapSmoothers();
+    latencyPad.reset();
+    makeupGain.reset();
+    bypassDelay.reset();
+
+    for (auto& stage : detectorStages)
+        stage.resetStage();
+}
+
+//==============================================================================
+void Pellomir2AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*stateManager.getState (false), destData);
+}
+
+void Pellomir2AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = StateManager::readStateChunk (data, sizeInBytes))
+        stateManager.setState (xml.get());
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Pellomir2AudioProcessor();
+}

@@ -1,0 +1,433 @@
+#include "core/DetectorBandStage.h"
+#include "processor/ProcessorFixture.h"
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <cstring>
+#include <random>
+
+namespace
+{
+juce::AudioBuffer<float> noise (int channels, int length, float amplitude, unsigned seed = 3)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, distribution (generator));
+    return buffer;
+}
+
+int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    int best = 0;
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+            best = i;
+    return best;
+}
+
+class PlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    bool playing = false;
+};
+} // namespace
+
+TEST_F (ProcessorFixture, HostFacingAnswers)
+{
+    EXPECT_EQ (processor.getName(), "Pellomir 2");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi() || processor.producesMidi() || processor.isMidiEffect());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getLatencySamples(), 0) << "latency before the first prepare";
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+}
+
+TEST_F (ProcessorFixture, BusRuleAcceptsMonoAndStereoOnly)
+{
+    using Set = juce::AudioChannelSet;
+    struct Row { Set in, out; bool accepted; };
+    const Row rows[] = {
+        { Set::mono(), Set::mono(), true },       { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },    { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+    };
+    for (const auto& row : rows)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (row.in);
+        layout.outputBuses.add (row.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), row.accepted)
+            << row.in.getDescription() << " -> " << row.out.getDescription();
+    }
+}
+
+TEST_F (ProcessorFixture, LatencyIsSeventyAtEveryQualityAndAcrossLiveSwitches)
+{
+    set ("Processing", 0.0f);
+    prepare();
+    EXPECT_EQ (processor.getLatencySamples(), totalLatencySamples);
+
+    for (const auto quality : { 0, 3, 1, 2, 0, 2 })
+    {
+        set ("Quality", (float) quality);
+        settle();
+        const auto out = render (impulse (2, 512, 10, 0.1f));
+        EXPECT_EQ (processor.getLatencySamples(), 70) << "quality " << quality;
+        EXPECT_EQ (loudestSample (out, 0), 10 + 70) << "quality " << quality;
+        EXPECT_GT (out.getSample (1, 80), 0.07f) << "quality " << quality;
+    }
+}
+
+TEST_F (ProcessorFixture, ImpulseComesOutExactlyAtSeventy)
+{
+    set ("Quality", 0.0f);
+    set ("Processing", 0.0f);
+
+    struct Row { const char* name; bool on; bool hostBypass; };
+    const Row rows[] = { { "normal", true, false }, { "On off", false, false }, { "host bypass", true, true } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        set ("On", row.on ? 1.0f : 0.0f);
+        prepare();
+        settle();
+        const auto out = render (impulse (2, 256, 5, 0.25f), 64, row.hostBypass);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_EQ (out.getSample (c, i), i == 75 ? 0.25f : 0.0f) << "channel " << c << " sample " << i;
+    }
+}
+
+TEST_F (ProcessorFixture, DifferenceIsSilentWhenNothingIsRemoved)
+{
+    set ("OutputMode", 1.0f);
+    const auto input = noise (2, 9600, 0.9f);
+
+    struct Row { int quality; float mix; };
+    const Row rows[] = { { 0, 100.0f }, { 0, 0.0f }, { 1, 0.0f }, { 2, 0.0f }, { 3, 0.0f } };
+    for (const auto& row : rows)
+    {
+        set ("Quality", (float) row.quality);
+        set ("Mix", row.mix);
+        // Above every level at standard; at Mix 0 the gain computer works but is not heard.
+        set ("Processing", row.mix > 0.0f ? 0.0f : -60.0f);
+        set ("Sharpness", 0.0f);
+        prepare();
+        settle();
+        const auto out = render (input, 480);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_EQ (out.getSample (c, i), 0.0f) << "quality " << row.quality << " mix " << row.mix << " at " << i;
+    }
+}
+
+TEST_F (ProcessorFixture, DifferenceIgnoresMakeUpGainAndNormalAppliesIt)
+{
+    juce::AudioBuffer<float> input (2, 9600);
+    signals::fillSine (input, 6000.0, rate, 0.5f);
+
+    const auto renderWith = [&] (float mode, float makeup)
+    {
+        set ("OutputMode", mode);
+        set ("MakeupGain", makeup);
+        prepare();
+        processor.releaseResources();
+        prepare();
+        return render (input);
+    };
+
+    const auto diffFlat = renderWith (1.0f, 0.0f);
+    const auto diffLoud = renderWith (1.0f, 10.0f);
+    const auto normalFlat = renderWith (0.0f, 0.0f);
+    const auto normalLoud = renderWith (0.0f, 10.0f);
+
+    EXPECT_GT (signals::rmsDb (diffFlat, 0, 4800, 9600), -20.0f) << "something is removed";
+    for (int i = 4800; i < 9600; ++i)
+    {
+        ASSERT_EQ (diffLoud.getSample (0, i), diffFlat.getSample (0, i)) << i;
+        ASSERT_NEAR (normalLoud.getSample (0, i), normalFlat.getSample (0, i) * std::pow (10.0f, 0.5f), 1e-5f) << i;
+    }
+}
+
+TEST_F (ProcessorFixture, FilterModePlaysTheDetectorBandDelayed)
+{
+    set ("OutputMode", 2.0f);
+    set ("Mix", 30.0f);
+    set ("MakeupGain", 12.0f);
+    set ("FrequencyRange", 2.0f);
+    prepare();
+
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) maxBlock, 2 };
+    std::array<DetectorBandStage, 3> cascade;
+    for (auto& stage : cascade)
+    {
+        stage.prepareStage (spec);
+        stage.setCorners (3000.0f, 13500.0f);
+    }
+
+    const auto input = noise (2, 19200, 0.5f);
+    const auto out = render (input);
+
+    juce::AudioBuffer<float> band (input);
+    juce::dsp::AudioBlock<float> block (band);
+    for (int start = 0; start < band.getNumSamples(); start += maxBlock)
+    {
+        auto part = block.getSubBlock ((size_t) start, (size_t) juce::jmin (maxBlock, band.getNumSamples() - start));
+        for (auto& stage : cascade)
+            stage.process (juce::dsp::ProcessContextReplacing<float> (part));
+    }
+
+    // After the mode's own 50 ms crossfade the output is the band, 70 samples late.
+    for (int c = 0; c < 2; ++c)
+        for (int i = 4800; i < out.getNumSamples(); ++i)
+            ASSERT_NEAR (out.getSample (c, i), band.getSample (c, i - 70), 1e-6f) << i;
+
+    // "On" off still plays the plain input.
+    set ("On", 0.0f);
+    const auto more = noise (2, 9600, 0.5f, 9);
+    const auto bypassed = render (more);
+    for (int i = 4800; i < 9600; ++i)
+        ASSERT_EQ (bypassed.getSample (0, i), more.getSample (0, i - 70)) << i;
+}
+
+TEST_F (ProcessorFixture, MixZeroPlaysTheDelayedInputTimesMakeUp)
+{
+    set ("Mix", 0.0f);
+    set ("MakeupGain", 6.0f);
+    set ("Processing", -60.0f);
+    prepare();
+    const auto input = noise (2, 9600, 0.5f);
+    const auto out = render (input);
+    const auto gain = juce::Decibels::decibelsToGain (6.0f);
+    for (int i = 4800; i < 9600; ++i)
+        ASSERT_NEAR (out.getSample (1, i), input.getSample (1, i - 70) * gain, 1e-6f) << i;
+}
+
+TEST_F (ProcessorFixture, MonoLayout)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+
+    set ("Processing", 0.0f);
+    set ("Quality", 0.0f);
+    prepare();
+    settle();
+    const auto out = render (impulse (1, 256, 3, 0.5f));
+    EXPECT_EQ (out.getSample (0, 73), 0.5f);
+    EXPECT_EQ (loudestSample (out, 0), 73);
+
+    // The de-esser still works in mono.
+    set ("Processing", -20.0f);
+    settle();
+    juce::AudioBuffer<float> sibilance (1, 9600);
+    signals::fillSine (sibilance, 6000.0, rate, 0.5f);
+    const auto reduced = render (sibilance);
+    EXPECT_LT (signals::rmsDb (reduced, 0, 4800, 9600), signals::rmsDb (sibilance, 0, 4800, 9600) - 6.0f);
+}
+
+TEST_F (ProcessorFixture, TransportStartIsRaisedOncePerStart)
+{
+    PlayHead head;
+    processor.setPlayHead (&head);
+    prepare();
+
+    const auto block = [&] { render (silence (2, 64)); };
+    const auto taken = [&] { return processor.transportStarted.exchange (false); };
+
+    block();
+    EXPECT_FALSE (taken());
+    head.playing = true;
+    block();
+    EXPECT_TRUE (taken());
+    block();
+    EXPECT_FALSE (taken()) << "still playing";
+
+    // A block without a play head leaves the transport state alone.
+    processor.setPlayHead (nullptr);
+    block();
+    processor.setPlayHead (&head);
+    block();
+    EXPECT_FALSE (taken());
+
+    head.playing = false;
+    block();
+    head.playing = true;
+    block();
+    EXPECT_TRUE (taken()) << "second start";
+
+    // A new prepare forgets that the host was playing.
+    prepare();
+    block();
+    EXPECT_TRUE (taken());
+}
+
+TEST_F (ProcessorFixture, OfflineQualityChangeTakesEffectAtTheNextBlock)
+{
+    processor.setNonRealtime (true);
+    set ("Quality", 0.0f);
+    set ("Processing", 0.0f);
+    prepare();
+    settle();
+
+    // At standard the impulse passes exactly; at ultra the oversampling filters spread it.
+    auto out = render (impulse (2, 256, 10, 0.1f));
+    EXPECT_EQ (out.getSample (0, 81), 0.0f);
+
+    set ("Quality", 3.0f);
+    out = render (impulse (2, 256, 10, 0.1f));
+    EXPECT_NE (out.getSample (0, 81), 0.0f);
+    EXPECT_EQ (loudestSample (out, 0), 80);
+    EXPECT_EQ (processor.getLatencySamples(), 70);
+}
+
+TEST_F (ProcessorFixture, ReducesSibilanceAndLeavesTheRestAlone)
+{
+    prepare();
+    struct Row { double frequency; float minimumReductionDb, maximumReductionDb; };
+    const Row rows[] = { { 6000.0, 6.0f, 15.0f }, { 1000.0, -0.1f, 0.1f } };
+    for (const auto& row : rows)
+    {
+        processor.releaseResources();
+        juce::AudioBuffer<float> input (2, 24000);
+        signals::fillSine (input, row.frequency, rate, 0.5f);
+        const auto out = render (input);
+        const auto reductionDb = signals::rmsDb (input, 0, 12000, 24000 - 70) - signals::rmsDb (out, 0, 12070, 24000);
+        EXPECT_GT (reductionDb, row.minimumReductionDb) << row.frequency << " Hz";
+        EXPECT_LT (reductionDb, row.maximumReductionDb) << row.frequency << " Hz";
+    }
+}
+
+TEST_F (ProcessorFixture, BlocksOfAnySizeUpToTheMaximum)
+{
+    prepare();
+    const auto input = noise (2, 4096, 0.8f);
+    for (const auto size : { 512, 1, 0, 37, 512, 1 })
+    {
+        juce::AudioBuffer<float> block (2, size);
+        for (int c = 0; c < 2; ++c)
+            if (size > 0)
+                block.copyFrom (c, 0, input, c, 0, size);
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (c, i)));
+    }
+}
+
+TEST_F (ProcessorFixture, DamagedStateChunks)
+{
+    set ("Processing", -33.3f);
+    juce::MemoryBlock good;
+    processor.getStateInformation (good);
+    set ("Processing", -12.0f);
+
+    // Faults of the header, and text cut short: each must be ignored.
+    std::vector<juce::MemoryBlock> ignored;
+    ignored.emplace_back ("VC2!", 4);
+    ignored.emplace_back (good.getData(), 8);
+    juce::MemoryBlock wrongMagic (good);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    ignored.push_back (wrongMagic);
+    for (const juce::uint32 length : { 0u, 0x80000000u, 0xffffffffu })
+    {
+        juce::MemoryBlock chunk (good);
+        std::memcpy (static_cast<char*> (chunk.getData()) + 4, &length, 4);
+        ignored.push_back (chunk);
+    }
+    for (size_t size = 9; size < good.getSize() - 20; size += 13)
+        ignored.emplace_back (good.getData(), size);
+
+    for (const auto& chunk : ignored)
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("Processing")->load(), -12.0f);
+
+    // Random damage inside the text may still parse; it must never crash or
+    // put a parameter outside its range.
+    std::mt19937 generator (5);
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::MemoryBlock chunk (good);
+        for (int k = 0; k < 4; ++k)
+            static_cast<char*> (chunk.getData())[8 + generator() % (chunk.getSize() - 9)] = (char) generator();
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto value = parameter->getValue();
+        EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << parameter->getName (30);
+    }
+}
+
+TEST_F (ProcessorFixture, StateRoundTripsThroughTheHostChunk)
+{
+    set ("Processing", -33.3f);
+    set ("Quality", 3.0f);
+    set ("OutputMode", 2.0f);
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    Pellomir2AudioProcessor second;
+    second.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    juce::MemoryBlock again;
+    second.getStateInformation (again);
+    EXPECT_EQ (again, chunk);
+    EXPECT_NEAR (second.apvts.getRawParameterValue ("Processing")->load(), -33.3f, 1e-4f);
+    EXPECT_EQ (second.apvts.getRawParameterValue ("Quality")->load(), 3.0f);
+}
+
+TEST_F (ProcessorFixture, ReleaseClearsHistory)
+{
+    set ("Quality", 0.0f); // the oversampler keeps its filters' history until the next prepare
+    prepare();
+    render (noise (2, 4096, 0.9f));
+    processor.releaseResources();
+    const auto out = render (silence (2, 1024));
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (out.getMagnitude (c, 0, 1024), 0.0f);
+}
+
+TEST_F (ProcessorFixture, NoAllocationInProcessBlockAtAnySetting)
+{
+    prepare();
+    const auto input = noise (2, maxBlock, 0.8f);
+    for (int quality = 0; quality < 4; ++quality)
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            set ("Quality", (float) quality);
+            set ("OutputMode", (float) mode);
+            juce::AudioBuffer<float> block (input);
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi); // picks up the new oversampler
+
+            std::int64_t allocations = 0;
+            {
+                ScopedAllocationCheck check;
+                for (int i = 0; i < 8; ++i)
+                {
+                    processor.processBlock (block, midi);
+                    processor.processBlockBypassed (block, midi);
+                }
+                allocations = check.getNumAllocations();
+            }
+            EXPECT_EQ (allocations, 0) << "quality " << quality << " mode " << mode;
+        }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+/*  What every test process sets up before anything else runs: a fresh HOME
+    (settings, presets and lock files go there, never into a real user's
+    folder) and a dead local proxy for any request that is not for a stub on
+    this machine, so no test ever reaches or even resolves an outside address.
+*/
+class TestEnvironment
+{
+public:
+    TestEnvironment()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pellomir2-home-XXXXXX").string();
+        if (mkdtemp (pattern.data()) != nullptr)
+        {
+            home = pattern;
+            setenv ("HOME", home.c_str(), 1);
+            setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        }
+
+        setenv ("http_proxy", "http://127.0.0.1:9", 1);
+        setenv ("https_proxy", "http://127.0.0.1:9", 1);
+        setenv ("no_proxy", "127.0.0.1,localhost", 1);
+    }
+
+    ~TestEnvironment()
+    {
+        std::error_code ignored;
+        if (! home.empty())
+            std::filesystem::remove_all (home, ignored);
+    }
+
+    const std::string& getHome() const { return home; }
+
+private:
+    std::string home;
+};
