@@ -21,6 +21,61 @@ juce::uint32 readLittleEndian32 (const juce::uint8* bytes)
            | ((juce::uint32) bytes[3] << 24);
 }
 
+// Our documents are two levels deep. The framework's parser recurses once per
+// level, so a document nested many thousands deep would overflow the stack:
+// such text is refused before it is parsed. The count is rough (a tag inside a
+// comment counts too), which only ever errs towards refusing.
+constexpr int maxElementNesting = 32;
+
+bool isNestedShallowerThan (const juce::String& text, int limit)
+{
+    int depth = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.getAndAdvance() != '<')
+            continue;
+
+        if (*p == '/')
+        {
+            --depth;
+            continue;
+        }
+
+        if (*p == '?' || *p == '!')
+            continue;
+
+        juce::juce_wchar quote = 0, last = 0;
+
+        while (! p.isEmpty())
+        {
+            const auto c = p.getAndAdvance();
+
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+
+            last = c;
+        }
+
+        if (last != '/' && ++depth >= limit)
+            return false;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
+{
+    if (! isNestedShallowerThan (text, maxElementNesting))
+        return {};
+
+    return juce::parseXML (text);
+}
+
 // A value that is not a number reads as 0; everything else is clamped in double
 // first, so that no out-of-range double is narrowed to float.
 float legalValue (const juce::NormalisableRange<float>& range, double value)
@@ -150,7 +205,7 @@ std::unique_ptr<juce::XmlElement> StateManager::readStateChunk (const void* data
     const auto* nul = static_cast<const char*> (std::memchr (text, 0, available));
     const auto length = nul != nullptr ? (size_t) (nul - text) : available;
 
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
+    return parseDocument (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
 }
 
 //==============================================================================
@@ -238,6 +293,6 @@ void StateManager::loadPreset (const juce::File& presetFile)
     if (in.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
         return;
 
-    if (auto xml = juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize())))
+    if (auto xml = parseDocument (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize())))
         setState (xml.get());
 }

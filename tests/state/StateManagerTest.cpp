@@ -23,6 +23,24 @@ bool isExcluded (const juce::String& id) { return getExcludedParameterIDs().cont
 
 std::unique_ptr<juce::XmlElement> xml (const juce::String& text) { return juce::parseXML (text); }
 
+// Deep enough to overflow the stack of a recursive parser.
+juce::String deeplyNested()
+{
+    return "<Pellomir2>" + juce::String::repeatedString ("<PARAM>", 100000);
+}
+
+juce::MemoryBlock chunkAround (const juce::String& text)
+{
+    juce::MemoryBlock chunk;
+    juce::MemoryOutputStream out (chunk, false);
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8()); // little-endian
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return chunk;
+}
+
 juce::MemoryBlock chunkOf (StateManager& state)
 {
     juce::MemoryBlock chunk;
@@ -101,13 +119,15 @@ TEST_F (StateTest, FreshSettingsReadDefaultsAndTheFileWaitsForAChange)
     EXPECT_TRUE (state.presetsFolder.isDirectory());
     EXPECT_FALSE (settingsFile.exists());
 
+    // Written once, when 3 s have passed since the change.
+    const auto changed = juce::Time::getMillisecondCounter();
     state.setValue (state.scaleSetting.key, 1.25);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (2700);
-    EXPECT_FALSE (settingsFile.exists()) << "saved before the delay";
 
-    for (int i = 0; i < 30 && ! settingsFile.exists(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    while (! settingsFile.exists() && juce::Time::getMillisecondCounter() - changed < 6000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
     ASSERT_TRUE (settingsFile.exists());
+    EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 2950u);
 
     juce::PropertiesFile reread (StateManager::makeSettingsOptions());
     EXPECT_EQ (reread.getDoubleValue ("ScaleSetting"), 1.25);
@@ -216,6 +236,7 @@ TEST_F (StateTest, ChunkReadingRules)
         { "NUL inside the text", withByte (paramOffset (4), 0), -1 },
         { "length covering bytes after the NUL", withTrailer(), 9 },
         { "text not XML", [] { juce::MemoryBlock c ("VC2!\x05\0\0\0hello\0", 14); return c; }(), -1 },
+        { "elements nested 100000 deep", chunkAround (deeplyNested()), -1 },
     };
 
     for (const auto& row : rows)
@@ -409,6 +430,7 @@ TEST_F (StateTest, BadPresetFilesChangeNothing)
         { "another root", R"(<Preset><PARAM id="Mix" value="50"/></Preset>)" },
         { "cut short", R"(<Pellomir2><PARAM id="Mix" value="50"/>)" },
         { "external DTD", R"(<!DOCTYPE Pellomir2 SYSTEM "entities.dtd"><Pellomir2><PARAM id="Mix" value="&half;"/></Pellomir2>)" },
+        { "nested 100000 deep", nullptr },
     };
 
     for (const auto& row : rows)
@@ -417,6 +439,8 @@ TEST_F (StateTest, BadPresetFilesChangeNothing)
         const auto preset = scratch (juce::String (row.name) + ".preset");
         if (row.content != nullptr)
             preset.replaceWithText (row.content);
+        else if (juce::String (row.name).startsWith ("nested"))
+            preset.replaceWithText (deeplyNested() + R"(<PARAM id="Mix" value="50"/>)");
 
         state.loadPreset (preset);
         if (juce::String (row.name) == "external DTD")
