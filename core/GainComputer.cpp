@@ -23,6 +23,7 @@ void GainComputer::step() noexcept
     thresholdDb = threshold.getNextValue();
     slope = 1.0f - 1.0f / ratio.getNextValue();
     kneeDb = knee.getNextValue();
+    updateQuietBound();
     ballistics.setAttackTime (attackMs.getNextValue());
     ballistics.setReleaseTime (releaseMs.getNextValue());
 }
@@ -42,8 +43,28 @@ float GainComputer::staticReduction (float levelDb) const noexcept
 float GainComputer::computeGain (int channel, float detectorSample) noexcept
 {
     const auto magnitude = std::abs (detectorSample);
-    const auto levelDb = magnitude > 0.0f ? juce::jmax (20.0f * std::log10 (magnitude), floorDb) : floorDb;
 
-    const auto envelope = ballistics.processSample (channel, staticReduction (levelDb));
-    return juce::Decibels::decibelsToGain (-envelope, floorDb);
+    // Below the knee (with a margin far wider than any rounding) the reduction
+    // is 0 whatever the exact level, so the logarithm can be skipped.
+    const auto reduction = magnitude < quietBelow ? 0.0f : staticReduction (levelInDecibels (magnitude));
+
+    const auto envelope = ballistics.processSample (channel, reduction);
+
+    // 10^0 is exactly 1: no power needed while nothing is reduced.
+    return envelope == 0.0f ? 1.0f : juce::Decibels::decibelsToGain (-envelope, floorDb);
+}
+
+float GainComputer::levelInDecibels (float magnitude) const noexcept
+{
+    return magnitude > 0.0f ? juce::jmax (20.0f * std::log10 (magnitude), floorDb) : floorDb;
+}
+
+void GainComputer::updateQuietBound() noexcept
+{
+    if (thresholdDb == boundThresholdDb && kneeDb == boundKneeDb)
+        return;
+
+    boundThresholdDb = thresholdDb;
+    boundKneeDb = kneeDb;
+    quietBelow = (float) std::pow (10.0, ((double) thresholdDb - (double) kneeDb - 0.01) / 20.0);
 }

@@ -2,6 +2,8 @@
 
 #include "core/BallisticFilter.h"
 
+#include <limits>
+
 /*  Turns a detector sample per channel into the broadband gain of the de-esser,
     at the oversampled rate: level in dB, soft-knee downward compression, a
     three-stage attack/release envelope, back to a linear gain. Channels are
@@ -44,4 +46,13 @@ public:
     float kneeDb = 0.0f;
 
     BipolarBallisticFilter<3> ballistics;
+
+private:
+    float levelInDecibels (float magnitude) const noexcept;
+    void updateQuietBound() noexcept;
+
+    // Detector magnitudes below this give no reduction; follows threshold and knee.
+    float quietBelow = 0.0f;
+    float boundThresholdDb = std::numeric_limits<float>::quiet_NaN();
+    float boundKneeDb = std::numeric_limits<float>::quiet_NaN();
 };

@@ -175,8 +175,9 @@ TEST (GainComputer, SmoothersGlideOverFiftyMilliseconds)
     EXPECT_FLOAT_EQ (computer.slope, 1.0f - 1.0f / 8.0f);
 }
 
-// The envelope skips recomputing a coefficient whose time has not changed; its
-// output must be bit-identical to recomputing it on every sample.
+// The envelope skips recomputing a coefficient whose time has not changed, and
+// the level and gain are not computed where they cannot matter; the output must
+// be bit-identical to computing everything on every sample.
 TEST (GainComputer, CachedCoefficientsMatchPerSampleRecomputation)
 {
     constexpr double rate = 96000.0;
@@ -199,10 +200,14 @@ TEST (GainComputer, CachedCoefficientsMatchPerSampleRecomputation)
     float states[3] = {};
 
     std::mt19937 generator (7);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    for (int i = 0; i < 20000; ++i)
+    std::uniform_real_distribution<float> decibels (-70.0f, 6.0f);
+    std::uniform_real_distribution<float> nearKnee (-40.05f, -39.95f);
+    for (int i = 0; i < 40000; ++i)
     {
-        const auto x = distribution (generator) * (i % 3000 < 1500 ? 1.0f : 0.01f);
+        if (i == 20000)
+            computer.threshold.setTargetValue (-45.5f); // the knee's foot moves while smoothing
+        const auto db = i % 4 == 0 ? nearKnee (generator) : decibels (generator);
+        const auto x = (i % 2 == 0 ? 1.0f : -1.0f) * (i % 5000 < 300 ? 0.0f : std::pow (10.0f, db / 20.0f));
         computer.step();
         const auto gain = computer.computeGain (0, x);
 
