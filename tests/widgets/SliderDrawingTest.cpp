@@ -19,17 +19,16 @@ juce::Label* valueBoxOf (juce::Slider& slider)
 // Colour of a pixel on the knob ring at the given angle (clockwise from 12 o'clock).
 juce::Colour ringPixel (const juce::Image& image, float cx, float cy, float radius, float angle)
 {
-    return image.getPixelAt (juce::roundToInt (cx + std::sin (angle) * radius),
-                             juce::roundToInt (cy - std::cos (angle) * radius));
+    return image.getPixelAt ((int) std::floor (cx + std::sin (angle) * radius),
+                             (int) std::floor (cy - std::cos (angle) * radius));
 }
 } // namespace
 
-TEST_F (SliderDrawingTest, KnobLayoutAndDrawingAtTheBaseUnit)
+TEST_F (SliderDrawingTest, KnobLayoutAtTheBaseUnit)
 {
     ParameterTreeHost host;
     ParameterKnob knob (host.apvts, "Processing");
     knob.setBounds (0, 0, 120, 160);
-    knob.setValue (-30.0); // half way: the arc runs from the bottom over the left to the top
 
     const auto layout = lookAndFeel.getSliderLayout (knob);
     EXPECT_EQ (layout.textBoxBounds, juce::Rectangle<int> (0, 126, 120, 34));
@@ -38,29 +37,70 @@ TEST_F (SliderDrawingTest, KnobLayoutAndDrawingAtTheBaseUnit)
     auto* valueBox = valueBoxOf (knob);
     ASSERT_NE (valueBox, nullptr);
     EXPECT_EQ (valueBox->getBounds(), layout.textBoxBounds);
+}
+
+namespace
+{
+// A 120 x 160 knob at the base unit, and the same knob scaled with the editor.
+struct KnobCase
+{
+    float scale;
+    float ringRadius, ringThickness, centreY; // of the drawn ring
+    juce::Rectangle<int> title;
+};
+
+class KnobDrawingTest : public WidgetFixture, public ::testing::WithParamInterface<KnobCase>
+{
+};
+} // namespace
+
+TEST_P (KnobDrawingTest, RingArcPointerAndTitle)
+{
+    const auto& c = GetParam();
+    lookAndFeel.unit = 27.84f * c.scale;
+
+    ParameterTreeHost host;
+    ParameterKnob knob (host.apvts, "Processing");
+    knob.setBounds (0, 0, (int) (120.0f * c.scale), (int) (160.0f * c.scale));
+    knob.setValue (-30.0); // half way: the arc runs from the bottom over the left to the top
 
     const auto image = snapshot (knob);
     constexpr auto pi = juce::MathConstants<float>::pi;
-    const auto ringRadius = 40.006f, cx = 60.0f, cy = 41.5f;
+    const auto cx = (float) knob.getWidth() / 2.0f;
+    const auto rr = c.ringRadius, cy = c.centreY;
 
     const auto arc = juce::Colour (0xffbfa575), ring = juce::Colour (0xff2f2f2f);
-    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, ringRadius, 1.5f * pi), arc)) << "left: in the arc";
-    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, ringRadius, 1.2f * pi), arc)) << "lower left";
-    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, ringRadius, 0.5f * pi), ring)) << "right: ring only";
-    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, ringRadius, 0.8f * pi), ring)) << "lower right";
+    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, rr, 1.5f * pi), arc)) << "left: in the arc";
+    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, rr, 1.2f * pi), arc)) << "lower left";
+    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, rr, 0.5f * pi), ring)) << "right: ring only";
+    EXPECT_TRUE (opaqueColourNear (ringPixel (image, cx, cy, rr, 0.8f * pi), ring)) << "lower right";
 
-    // Ring 2.988 px thick: nothing just inside or outside it.
-    EXPECT_EQ (ringPixel (image, cx, cy, ringRadius - 4.0f, 0.5f * pi).getAlpha(), 0);
-    EXPECT_EQ (ringPixel (image, cx, cy, ringRadius + 4.0f, 0.5f * pi).getAlpha(), 0);
+    // Nothing just inside or outside the ring.
+    const auto clearance = c.ringThickness / 2.0f + 1.5f;
+    EXPECT_EQ (ringPixel (image, cx, cy, rr - clearance, 0.5f * pi).getAlpha(), 0);
+    EXPECT_EQ (ringPixel (image, cx, cy, rr + clearance, 0.5f * pi).getAlpha(), 0);
 
-    // The pointer, from radius 27.2 to 35.2, points up; the centre stays empty.
-    EXPECT_GT (maxAlpha (image.getClippedImage ({ 59, 8, 3, 5 })), 60);
-    EXPECT_EQ (image.getPixelAt (60, 41).getAlpha(), 0);
+    // The pointer, from 0.68 to 0.88 of the ring radius, points up; the centre stays empty.
+    const auto tip = (int) (cy - rr * 0.86f), base = (int) (cy - rr * 0.70f);
+    EXPECT_GT (maxAlpha (image.getClippedImage ({ (int) cx - 1, tip, 3, base - tip })), 20) << "a hairline at 50 %";
+    EXPECT_EQ (image.getPixelAt ((int) cx, (int) cy).getAlpha(), 0);
 
-    // The title strip (0, 91, 120, 35) sits between the knob and the value text.
-    EXPECT_GT (maxAlpha (image.getClippedImage ({ 0, 91, 120, 35 })), 200);
-    EXPECT_EQ (maxAlpha (image.getClippedImage ({ 0, 84, 120, 6 })), 0);
+    // The title strip sits between the knob and the value text, with the gap above it.
+    EXPECT_GT (maxAlpha (image.getClippedImage (c.title)), 200);
+    EXPECT_EQ (maxAlpha (image.getClippedImage ({ 0, (int) (cy + rr + c.ringThickness), knob.getWidth(),
+                                                 c.title.getY() - (int) (cy + rr + c.ringThickness) })),
+               0);
 }
+
+// At 100 %: R 41.5, ring 2.988 thick at radius 40.006, title (0, 91, 120, 35).
+INSTANTIATE_TEST_SUITE_P (
+    GuiScales, KnobDrawingTest,
+    ::testing::Values (KnobCase { 1.0f, 40.006f, 2.988f, 41.5f, { 0, 91, 120, 35 } },
+                       // 60 x 80: text box 17, title 17, gap 4: R = 21.
+                       KnobCase { 0.5f, 21.0f - 0.756f, 1.512f, 21.0f, { 0, 46, 60, 17 } },
+                       // 180 x 240: text box 51, title 52, gap 12: R = 62.5.
+                       KnobCase { 1.5f, 62.5f - 2.25f, 4.5f, 62.5f, { 0, 137, 180, 52 } }),
+    [] (const auto& info) { return "Scale" + std::to_string (juce::roundToInt (info.param.scale * 100.0f)); });
 
 TEST_F (SliderDrawingTest, DisabledKnobDrawsNoValueArc)
 {

@@ -14,7 +14,8 @@ namespace
 class GalleryPanel : public juce::Component
 {
 public:
-    GalleryPanel (CalventLookAndFeelV1& lf, juce::AudioProcessorValueTreeState& tree, float scale)
+    GalleryPanel (CalventLookAndFeelV1& lf, juce::AudioProcessorValueTreeState& tree,
+                  juce::AudioProcessorValueTreeState& switchedOnTree, float scale)
         : lookAndFeel (lf),
           knob (tree, "Processing"),
           disabledKnob (tree, "Processing"),
@@ -23,7 +24,7 @@ public:
           mix (tree, "Mix"),
           makeup (tree, "MakeupGain"),
           quality (tree, "Quality"),
-          power (tree, "On"),
+          power (switchedOnTree, "On"),
           powerPressed (tree, "On"),
           plainPower (tree, "On"),
           toggle (tree, "On")
@@ -162,7 +163,7 @@ int main (int argc, char** argv)
                                  : juce::File::getCurrentWorkingDirectory();
     folder.createDirectory();
 
-    ParameterTreeHost host;
+    ParameterTreeHost host, switchedOnHost;
     // Bypassed, so the plain power button's overlay shows.
     host.parameter ("On").setValueNotifyingHost (0.0f);
     host.parameter ("Processing").setValueNotifyingHost (0.6f);
@@ -174,7 +175,7 @@ int main (int argc, char** argv)
 
     for (const auto scale : { 0.5f, 1.0f, 1.5f })
     {
-        GalleryPanel panel (lookAndFeel, host.apvts, scale);
+        GalleryPanel panel (lookAndFeel, host.apvts, switchedOnHost.apvts, scale);
         panel.pressPowerIcon();
         const auto file = folder.getChildFile ("widgets-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
         ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file) && ok;
