@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     juce-modules-source libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb libx11-dev
 )
 
 missing=()

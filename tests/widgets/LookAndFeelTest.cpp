@@ -124,7 +124,8 @@ TEST_P (LayoutUnitTest, UnitAndPopupItemHeightFollowTheEditorWidth)
 // The unit is truncated before it is scaled: 27 x 1.5, 13 x 1.5, 41 x 1.5.
 INSTANTIATE_TEST_SUITE_P (EditorWidths, LayoutUnitTest,
                           ::testing::Values (UnitCase { 500, 27.84f, 40 }, UnitCase { 250, 13.92f, 19 },
-                                             UnitCase { 750, 41.76f, 61 }));
+                                             UnitCase { 750, 41.76f, 61 }),
+                          [] (const auto& info) { return "Width" + std::to_string (info.param.editorWidth); });
 
 TEST_F (LookAndFeelTest, AnotherLookAndFeelGivesTheBaseUnitAndVariant)
 {
