@@ -166,7 +166,7 @@ TEST_P (LayoutUnitTest, ValueTextEditorMenuHasTheStandardItemHeight)
     ParameterKnob knob (host.apvts, "Processing");
     knob.setBounds (0, 0, 120, 160);
 
-    auto* valueBox = dynamic_cast<juce::Label*> (knob.getChildComponent (0));
+    auto* valueBox = valueBoxOf (knob);
     ASSERT_NE (valueBox, nullptr);
     valueBox->showEditor();
 

@@ -74,11 +74,7 @@ TEST_P (OnScreenMenuTest, ValueTextEditorMenuItemsHaveTheStandardHeight)
     knob.setBounds (0, 0, 120, 160);
     window.addAndMakeVisible (knob);
 
-    juce::Label* valueBox = nullptr;
-    for (auto* child : knob.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            valueBox = label;
-
+    auto* valueBox = valueBoxOf (knob);
     ASSERT_NE (valueBox, nullptr);
     valueBox->showEditor();
     auto* editor = dynamic_cast<StandardMenuTextEditor*> (valueBox->getCurrentTextEditor());

@@ -29,15 +29,6 @@ protected:
                  false };
     }
 
-    static juce::Label* valueBoxOf (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-
-        return nullptr;
-    }
-
     ParameterTreeHost host;
 };
 } // namespace

@@ -7,15 +7,6 @@ using SliderDrawingTest = WidgetFixture;
 
 namespace
 {
-juce::Label* valueBoxOf (juce::Slider& slider)
-{
-    for (auto* child : slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label;
-
-    return nullptr;
-}
-
 // Colour of a pixel on the knob ring at the given angle (clockwise from 12 o'clock).
 juce::Colour ringPixel (const juce::Image& image, float cx, float cy, float radius, float angle)
 {

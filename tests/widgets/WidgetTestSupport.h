@@ -21,6 +21,16 @@ protected:
 };
 
 //==============================================================================
+/** The slider's value text box. */
+inline juce::Label* valueBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
 /** Paints the component, and its children, into a transparent image of its own size. */
 inline juce::Image snapshot (juce::Component& component)
 {
