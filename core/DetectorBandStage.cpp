@@ -50,22 +50,51 @@ void DetectorBandStage::process (const juce::dsp::ProcessContextReplacing<float>
 
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
-    const auto numChannels = output.getNumChannels();
-    const auto numSamples = output.getNumSamples();
 
-    for (size_t i = 0; i < numSamples; ++i)
+    switch (output.getNumChannels())
     {
-        // The coefficients depend on the cutoff alone: redesign only when it moved.
-        if (const auto low = lowCorner.getNextValue(); low != highPass.getCutoffFrequency())
-            highPass.setCutoffFrequency (low);
-        if (const auto high = highCorner.getNextValue(); high != lowPass.getCutoffFrequency())
-            lowPass.setCutoffFrequency (high);
-
-        for (size_t c = 0; c < numChannels; ++c)
-            output.setSample ((int) c, (int) i,
-                              lowPass.processSample ((int) c, highPass.processSample ((int) c, input.getSample ((int) c, (int) i))));
+        case 1:  processChannels<1> (input, output); break;
+        case 2:  processChannels<2> (input, output); break;
+        default: processChannels<0> (input, output); break;
     }
 
     highPass.snapToZero();
     lowPass.snapToZero();
+}
+
+template <size_t fixedChannels>
+void DetectorBandStage::processChannels (const juce::dsp::AudioBlock<const float>& input,
+                                         juce::dsp::AudioBlock<float>& output) noexcept
+{
+    // For the usual mono and stereo blocks the filter states stay in local
+    // variables over the block; the arithmetic is the same either way.
+    constexpr size_t maxChannels = 8;
+    const auto numChannels = fixedChannels > 0 ? fixedChannels : juce::jmin (output.getNumChannels(), maxChannels);
+    jassert (output.getNumChannels() <= maxChannels);
+    const auto numSamples = output.getNumSamples();
+
+    LinkwitzRileySection::State high[maxChannels], low[maxChannels];
+    for (size_t c = 0; c < numChannels; ++c)
+    {
+        high[c] = highPass.getState (c);
+        low[c] = lowPass.getState (c);
+    }
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        // The coefficients depend on the cutoff alone: redesign only when it moved.
+        if (const auto lowHz = lowCorner.getNextValue(); lowHz != highPass.getCutoffFrequency())
+            highPass.setCutoffFrequency (lowHz);
+        if (const auto highHz = highCorner.getNextValue(); highHz != lowPass.getCutoffFrequency())
+            lowPass.setCutoffFrequency (highHz);
+
+        for (size_t c = 0; c < numChannels; ++c)
+            output.getChannelPointer (c)[i] = lowPass.processSample (low[c], highPass.processSample (high[c], input.getChannelPointer (c)[i]));
+    }
+
+    for (size_t c = 0; c < numChannels; ++c)
+    {
+        highPass.setState (c, high[c]);
+        lowPass.setState (c, low[c]);
+    }
 }

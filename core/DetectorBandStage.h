@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "core/LinkwitzRileySection.h"
 
 /*  One band-pass section of the detector: a Linkwitz-Riley high-pass at the low
     corner, then a Linkwitz-Riley low-pass at the high corner. The corners glide,
@@ -30,9 +30,13 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
     //==============================================================================
-    juce::dsp::LinkwitzRileyFilter<float> highPass;
-    juce::dsp::LinkwitzRileyFilter<float> lowPass;
+    LinkwitzRileySection highPass;
+    LinkwitzRileySection lowPass;
     juce::SmoothedValue<float> lowCorner { 0.0f };
     juce::SmoothedValue<float> highCorner { 0.0f };
     float nyquist = 24000.0f;
+
+private:
+    template <size_t fixedChannels>
+    void processChannels (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
 };

@@ -3,8 +3,7 @@
 std::unique_ptr<LiveOversampler::Oversampling> LiveOversampler::createOversampling (size_t channels, size_t stages,
                                                                                     size_t maxBlock)
 {
-    auto oversampling = std::make_unique<Oversampling> (channels, stages, Oversampling::filterHalfBandFIREquiripple,
-                                                        true, true);
+    auto oversampling = std::make_unique<Oversampling> (channels, stages);
     oversampling->initProcessing (maxBlock);
     oversampling->reset();
     return oversampling;

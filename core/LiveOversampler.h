@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/HalfBandOversampler.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <thread>
@@ -16,7 +17,7 @@
 class LiveOversampler : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    using Oversampling = juce::dsp::Oversampling<float>;
+    using Oversampling = HalfBandOversampler;
 
     //==============================================================================
     /** spec.numChannels channels, blocks up to spec.maximumBlockSize; 2^numStages times. */
@@ -44,7 +45,7 @@ public:
     /** Hands the object taken by acquireOversampling() back. Audio thread. */
     void releaseOversampling() noexcept;
 
-    /** Built exactly as the framework's maximum-quality equiripple FIR oversampler. */
+    /** The framework's maximum-quality equiripple FIR oversampler, ready for blocks of maxBlockSize. */
     static std::unique_ptr<Oversampling> createOversampling (size_t numChannels, size_t numStages, size_t maxBlockSize);
 
 private:

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+/*  A chain of 2x half-band equiripple FIR stages with whole-sample latency: the
+    same filters and the same arithmetic as the framework's maximum-quality FIR
+    oversampler, sample for sample, but with ring buffers where the framework
+    shifts each filter's whole state by one step per sample.
+
+    Used like juce::dsp::Oversampling: processSamplesUp, work on the returned
+    block, processSamplesDown into the original block.
+*/
+class HalfBandOversampler
+{
+public:
+    /** numStages 0 (factor 1, a plain copy) to 3 (factor 8). Allocates. */
+    HalfBandOversampler (size_t numChannels, size_t numStages);
+
+    //==============================================================================
+    /** Sizes the buffers for blocks of up to this many samples, then resets. Allocates. */
+    void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
+
+    /** Clears every filter state. */
+    void reset() noexcept;
+
+    //==============================================================================
+    size_t getOversamplingFactor() const noexcept { return factor; }
+
+    /** A whole number of samples at the host rate. */
+    float getLatencyInSamples() const noexcept { return uncompensatedLatency + fractionalDelay; }
+
+    //==============================================================================
+    /** The upsampled block, owned by this object; empty before initProcessing. Audio thread. */
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
+
+    /** Downsamples the last upsampled block into outputBlock's channels. Audio thread. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+private:
+    struct Stage
+    {
+        static constexpr size_t maxChannels = 8;
+
+        Stage (size_t numChannels, float transitionUp, float stopbandUp, float transitionDown, float stopbandDown);
+
+        float getLatencyInSamples() const noexcept;
+        void initProcessing (size_t maxSamplesIn);
+        void reset() noexcept;
+        void processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
+        void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
+        juce::dsp::AudioBlock<float> getProcessedSamples (size_t numSamples) { return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, numSamples); }
+
+        // One ring of the samples that reach the even taps, stored twice so that
+        // the window is always one contiguous run.
+        struct Ring
+        {
+            std::vector<float> data;
+            size_t newest = 0;
+            size_t length = 0;
+
+            void resize (size_t newLength);
+            void clear() noexcept;
+            const float* push (float sample) noexcept; // returns the window, oldest first
+        };
+
+        size_t numChannels;
+        std::vector<float> firUp, firDown;
+        size_t orderUp = 0, orderDown = 0;
+        std::vector<Ring> ringsUp, ringsDown;
+        std::vector<std::vector<float>> odd; // the down-sampler's centre tap line
+        std::vector<size_t> position;
+        juce::AudioBuffer<float> buffer;
+    };
+
+    size_t numChannels;
+    size_t factor = 1;
+    std::vector<std::unique_ptr<Stage>> stages;
+    juce::AudioBuffer<float> copyBuffer; // factor 1: the framework's stage copies too
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay { 8 };
+    float uncompensatedLatency = 0.0f;
+    float fractionalDelay = 0.0f;
+    bool isReady = false;
+};

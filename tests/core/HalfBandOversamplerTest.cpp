@@ -1,0 +1,69 @@
+#include "core/HalfBandOversampler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+// The ring-buffer filters must give exactly what the framework's shifting
+// filters give, up and down, at every stage count and block size.
+TEST (HalfBandOversampler, MatchesTheFrameworkOversamplerSampleForSample)
+{
+    constexpr size_t channels = 4;
+    constexpr size_t maxBlock = 256;
+
+    for (size_t stages = 0; stages <= 3; ++stages)
+    {
+        SCOPED_TRACE ("stages " + std::to_string (stages));
+        juce::dsp::Oversampling<float> reference (channels, stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                  true, true);
+        reference.initProcessing (maxBlock);
+        HalfBandOversampler oversampler (channels, stages);
+        oversampler.initProcessing (maxBlock);
+
+        EXPECT_EQ (oversampler.getOversamplingFactor(), reference.getOversamplingFactor());
+        EXPECT_EQ (oversampler.getLatencyInSamples(), reference.getLatencyInSamples());
+
+        std::mt19937 generator ((unsigned) stages + 1);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        std::uniform_int_distribution<size_t> length (0, maxBlock);
+
+        for (int block = 0; block < 120; ++block)
+        {
+            const auto n = block % 10 == 0 ? maxBlock : length (generator);
+            juce::AudioBuffer<float> a ((int) channels, (int) maxBlock);
+            for (size_t c = 0; c < channels; ++c)
+                for (size_t i = 0; i < maxBlock; ++i)
+                    a.setSample ((int) c, (int) i, sample (generator));
+            juce::AudioBuffer<float> b (a);
+
+            auto blockA = juce::dsp::AudioBlock<float> (a).getSubBlock (0, n);
+            auto blockB = juce::dsp::AudioBlock<float> (b).getSubBlock (0, n);
+            auto upA = reference.processSamplesUp (blockA);
+            auto upB = oversampler.processSamplesUp (blockB);
+            ASSERT_EQ (upA.getNumSamples(), upB.getNumSamples());
+            ASSERT_EQ (upA.getNumChannels(), upB.getNumChannels());
+
+            for (size_t c = 0; c < channels; ++c)
+                for (size_t k = 0; k < upA.getNumSamples(); ++k)
+                {
+                    ASSERT_EQ (upA.getSample ((int) c, (int) k), upB.getSample ((int) c, (int) k)) << "up, block " << block << " at " << k;
+                    // Work on the upsampled signal, as the gain computer does.
+                    const auto gain = 0.5f + 0.5f * (float) k / (float) upA.getNumSamples();
+                    upA.setSample ((int) c, (int) k, upA.getSample ((int) c, (int) k) * gain);
+                    upB.setSample ((int) c, (int) k, upB.getSample ((int) c, (int) k) * gain);
+                }
+
+            // Down into only some of the channels, as the processor may.
+            auto outA = blockA.getSubsetChannelBlock (0, channels - (size_t) (block % 2));
+            auto outB = blockB.getSubsetChannelBlock (0, channels - (size_t) (block % 2));
+            reference.processSamplesDown (outA);
+            oversampler.processSamplesDown (outB);
+            for (size_t c = 0; c < outA.getNumChannels(); ++c)
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ (outA.getSample ((int) c, (int) i), outB.getSample ((int) c, (int) i)) << "down, block " << block << " at " << i;
+        }
+
+        reference.reset();
+        oversampler.reset();
+    }
+}
