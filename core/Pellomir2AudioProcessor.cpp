@@ -9,10 +9,7 @@ Pellomir2AudioProcessor::Pellomir2AudioProcessor()
       updateManager (stateManager)
 {
     for (auto* mixer : { &bypassMixer, &mixMixer, &filterListenMixer })
-    {
-        mixer->setMixingRule (juce::dsp::DryWetMixingRule::linear);
-        mixer->setWetLatency ((float) totalLatencySamples);
-    }
+        mixer->setWetLatency (totalLatencySamples);
 
     differenceMixer.setMaximumLatency (totalLatencySamples);
     differenceMixer.setLatency (totalLatencySamples);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DelayedDryWetMixer.h"
 #include "core/DetectorBandStage.h"
 #include "core/DifferenceMixer.h"
 #include "core/GainComputer.h"
@@ -73,13 +74,13 @@ private:
     size_t currentOversamplingFactor = 1;
     std::unique_ptr<LiveOversampler> oversampler;
 
-    juce::dsp::DryWetMixer<float> bypassMixer { totalLatencySamples };
+    DelayedDryWetMixer bypassMixer { totalLatencySamples };
 
 public:
     MeterProbe inputProbe { 30.0f, 0.3f, 0.0f, 2 };
 
 private:
-    juce::dsp::DryWetMixer<float> mixMixer { totalLatencySamples };
+    DelayedDryWetMixer mixMixer { totalLatencySamples };
     std::array<DetectorBandStage, 3> detectorStages;
 
 public:
@@ -87,7 +88,7 @@ public:
     DifferenceMeterProbe reductionProbe { inputProbe, 30.0f, 0.3f, 0.0f };
 
 private:
-    juce::dsp::DryWetMixer<float> filterListenMixer { totalLatencySamples };
+    DelayedDryWetMixer filterListenMixer { totalLatencySamples };
     DifferenceMixer differenceMixer;
     juce::dsp::Gain<float> makeupGain;
 
