@@ -90,9 +90,9 @@ struct ProbePair
 {
     explicit ProbePair (double sampleRate) : input (30.0f, 0.3f, 0.0f, 2), difference (input, 30.0f, 0.3f, 0.0f)
     {
-        const juce::dsp::ProcessSpec spec { sampleRate, 4096, 2 };
-        input.prepare (spec);
-        difference.prepare (spec);
+        const juce::dsp::ProcessSpec processSpec { sampleRate, 4096, 2 };
+        input.prepare (processSpec);
+        difference.prepare (processSpec);
         input.disabled = false;
         difference.disabled = false;
     }

@@ -1,6 +1,6 @@
 #include "core/BallisticFilter.h"
 
-void BallisticFilterBase::prepare (const juce::dsp::ProcessSpec& spec)
+void BallisticFilterBase::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
+    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / processSpec.sampleRate;
 }

@@ -16,7 +16,7 @@ public:
 
     //==============================================================================
     /** Sets the rate the filter runs at. Message or prepare thread. */
-    virtual void prepare (const juce::dsp::ProcessSpec& spec);
+    virtual void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Sets every state to the given value. */
     virtual void reset (float value) = 0;
@@ -43,10 +43,10 @@ class MultistageBallisticFilterBase : public BallisticFilterBase
 public:
     ~MultistageBallisticFilterBase() override = default;
 
-    void prepare (const juce::dsp::ProcessSpec& spec) override
+    void prepare (const juce::dsp::ProcessSpec& processSpec) override
     {
-        BallisticFilterBase::prepare (spec);
-        numChannels = spec.numChannels;
+        BallisticFilterBase::prepare (processSpec);
+        numChannels = processSpec.numChannels;
         for (auto& state : states)
             state.resize (numChannels, 0.0f);
         reset();
@@ -83,9 +83,9 @@ class BipolarBallisticFilter : public MultistageBallisticFilterBase<numStages>
 public:
     ~BipolarBallisticFilter() override = default;
 
-    void prepare (const juce::dsp::ProcessSpec& spec) override
+    void prepare (const juce::dsp::ProcessSpec& processSpec) override
     {
-        MultistageBallisticFilterBase<numStages>::prepare (spec);
+        MultistageBallisticFilterBase<numStages>::prepare (processSpec);
 
         // The times survive a prepare; only the rate they are measured at changes.
         for (size_t k = 0; k < (size_t) numStages; ++k)

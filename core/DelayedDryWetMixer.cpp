@@ -25,14 +25,14 @@ void DelayedDryWetMixer::setWetLatency (int wetLatencyInSamples)
     alpha = (1 - delayFrac) / (1 + delayFrac);
 }
 
-void DelayedDryWetMixer::prepare (const juce::dsp::ProcessSpec& spec)
+void DelayedDryWetMixer::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    jassert (spec.sampleRate > 0 && spec.numChannels > 0);
-    sampleRate = spec.sampleRate;
+    jassert (processSpec.sampleRate > 0 && processSpec.numChannels > 0);
+    sampleRate = processSpec.sampleRate;
 
-    bufferDry.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
-    history.assign (spec.numChannels, std::vector<float> ((size_t) maximumWetLatency + 1, 0.0f));
-    allpassState.assign (spec.numChannels, 0.0f);
+    bufferDry.setSize ((int) processSpec.numChannels, (int) processSpec.maximumBlockSize, false, false, true);
+    history.assign (processSpec.numChannels, std::vector<float> ((size_t) maximumWetLatency + 1, 0.0f));
+    allpassState.assign (processSpec.numChannels, 0.0f);
 
     update();
     reset();

@@ -27,7 +27,7 @@ public:
     void setWetLatency (int wetLatencyInSamples);
 
     //==============================================================================
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset();
 
     //==============================================================================

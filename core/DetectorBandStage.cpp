@@ -16,15 +16,15 @@ void DetectorBandStage::setCorners (float low, float high)
     highCorner.setTargetValue (highC);
 }
 
-void DetectorBandStage::prepareStage (const juce::dsp::ProcessSpec& spec)
+void DetectorBandStage::prepareStage (const juce::dsp::ProcessSpec& processSpec)
 {
-    nyquist = (float) (0.5 * spec.sampleRate);
+    nyquist = (float) (0.5 * processSpec.sampleRate);
 
-    highPass.prepare (spec);
-    lowPass.prepare (spec);
+    highPass.prepare (processSpec);
+    lowPass.prepare (processSpec);
 
-    lowCorner.reset (spec.sampleRate, 0.05);
-    highCorner.reset (spec.sampleRate, 0.05);
+    lowCorner.reset (processSpec.sampleRate, 0.05);
+    highCorner.reset (processSpec.sampleRate, 0.05);
 
     // Re-clamp the current targets against the new Nyquist limit.
     setCorners (lowCorner.getTargetValue(), highCorner.getTargetValue());

@@ -19,8 +19,8 @@ public:
     void setCorners (float low, float high);
 
     //==============================================================================
-    /** Sizes both filters for the spec and snaps the corners to their clamped targets. */
-    void prepareStage (const juce::dsp::ProcessSpec& spec);
+    /** Sizes both filters for the processSpec and snaps the corners to their clamped targets. */
+    void prepareStage (const juce::dsp::ProcessSpec& processSpec);
 
     /** Clears both filters and snaps the corners. */
     void resetStage();

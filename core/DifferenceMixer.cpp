@@ -23,12 +23,12 @@ void DifferenceMixer::setDifferenceMode (bool listenToDifference) noexcept
 }
 
 //==============================================================================
-void DifferenceMixer::prepare (const juce::dsp::ProcessSpec& spec)
+void DifferenceMixer::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    delayLine.prepare (spec);
-    buffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, true, false);
+    delayLine.prepare (processSpec);
+    buffer.setSize ((int) processSpec.numChannels, (int) processSpec.maximumBlockSize, false, true, false);
 
-    const auto rampSamples = (int) std::floor (0.05 * spec.sampleRate);
+    const auto rampSamples = (int) std::floor (0.05 * processSpec.sampleRate);
     processedGain.reset (rampSamples);
     differenceGain.reset (rampSamples);
 }

@@ -37,7 +37,7 @@ public:
 
     //==============================================================================
     /** Sizes the delay line and the difference buffer (allocates), snaps the gains. */
-    virtual void prepare (const juce::dsp::ProcessSpec& spec);
+    virtual void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Clears the delay history and snaps the gains to their targets. */
     virtual void reset();

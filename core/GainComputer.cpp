@@ -1,12 +1,12 @@
 #include "core/GainComputer.h"
 
-void GainComputer::prepare (const juce::dsp::ProcessSpec& spec)
+void GainComputer::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    ballistics.prepare (spec);
+    ballistics.prepare (processSpec);
 
     for (auto* smoother : { &threshold, &knee, &attackMs, &releaseMs })
-        smoother->reset (spec.sampleRate, 0.05);
-    ratio.reset (spec.sampleRate, 0.05);
+        smoother->reset (processSpec.sampleRate, 0.05);
+    ratio.reset (processSpec.sampleRate, 0.05);
 
     snapSmoothers();
 }

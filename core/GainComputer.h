@@ -17,8 +17,8 @@ class GainComputer
 {
 public:
     //==============================================================================
-    /** spec.sampleRate is the rate step() and computeGain() run at. Prepare thread. */
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    /** processSpec.sampleRate is the rate step() and computeGain() run at. Prepare thread. */
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Snaps all five smoothers to their targets (no ramp left). */
     void snapSmoothers();

@@ -28,12 +28,12 @@ public:
 
     //==============================================================================
     /** Allocates the channel states, then resets. */
-    void prepare (const juce::dsp::ProcessSpec& spec)
+    void prepare (const juce::dsp::ProcessSpec& processSpec)
     {
-        sampleRate = spec.sampleRate;
+        sampleRate = processSpec.sampleRate;
         update();
         for (auto* s : { &s1, &s2, &s3, &s4 })
-            s->resize (spec.numChannels);
+            s->resize (processSpec.numChannels);
         reset();
     }
 

@@ -9,9 +9,9 @@ std::unique_ptr<LiveOversampler::Oversampling> LiveOversampler::createOversampli
     return oversampling;
 }
 
-LiveOversampler::LiveOversampler (const juce::dsp::ProcessSpec& spec, size_t stages)
-    : numChannels (spec.numChannels),
-      maxBlockSize (spec.maximumBlockSize),
+LiveOversampler::LiveOversampler (const juce::dsp::ProcessSpec& processSpec, size_t stages)
+    : numChannels (processSpec.numChannels),
+      maxBlockSize (processSpec.maximumBlockSize),
       numStages (stages),
       current (createOversampling (numChannels, stages, maxBlockSize).release()),
       available (current)

@@ -20,8 +20,8 @@ public:
     using Oversampling = HalfBandOversampler;
 
     //==============================================================================
-    /** spec.numChannels channels, blocks up to spec.maximumBlockSize; 2^numStages times. */
-    LiveOversampler (const juce::dsp::ProcessSpec& spec, size_t numStages);
+    /** processSpec.numChannels channels, blocks up to processSpec.maximumBlockSize; 2^numStages times. */
+    LiveOversampler (const juce::dsp::ProcessSpec& processSpec, size_t numStages);
 
     /** Unregisters, then waits until the audio thread has handed the object back. */
     ~LiveOversampler() override;

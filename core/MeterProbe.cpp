@@ -34,9 +34,9 @@ MeterProbeChannel::MeterProbeChannel (float windowSecondsToUse, float initialVal
 
 MeterProbeChannel::~MeterProbeChannel() = default;
 
-void MeterProbeChannel::prepare (const juce::dsp::ProcessSpec& spec)
+void MeterProbeChannel::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    const auto window = juce::roundToInt ((double) windowSeconds * spec.sampleRate);
+    const auto window = juce::roundToInt ((double) windowSeconds * processSpec.sampleRate);
     jassert (window > 0);
 
     if (window != squares.getNumSamples() || squares.getNumChannels() != 1)
@@ -215,11 +215,11 @@ MeterProbe::MeterProbe (float refreshRateHzToUse, float windowSeconds, float ini
 
 MeterProbe::~MeterProbe() = default;
 
-void MeterProbe::prepare (const juce::dsp::ProcessSpec& spec)
+void MeterProbe::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    const auto count = juce::jmin (channels.size(), (int) spec.numChannels);
+    const auto count = juce::jmin (channels.size(), (int) processSpec.numChannels);
     for (int i = 0; i < count; ++i)
-        channels.getUnchecked (i)->prepare (spec);
+        channels.getUnchecked (i)->prepare (processSpec);
 }
 
 void MeterProbe::push (const juce::dsp::AudioBlock<float>& block) noexcept

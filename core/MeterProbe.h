@@ -21,7 +21,7 @@ public:
 
     //==============================================================================
     /** Sizes the RMS window for the sample rate (allocates) and resets. Not on the audio thread. */
-    virtual void prepare (const juce::dsp::ProcessSpec& spec);
+    virtual void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Fills the window with the initial value and resets peak and RMS. Not while pushing. */
     virtual void reset();
@@ -114,8 +114,8 @@ public:
     MeterProbe (float refreshRateHz, float windowSeconds, float initialValue, int numChannels);
     virtual ~MeterProbe();
 
-    /** Prepares the first spec.numChannels channels. Not on the audio thread. */
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    /** Prepares the first processSpec.numChannels channels. Not on the audio thread. */
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     /** Audio thread: measures the channels present in both the probe and the block. */
     void push (const juce::dsp::AudioBlock<float>& block) noexcept;

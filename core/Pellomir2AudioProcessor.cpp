@@ -43,23 +43,23 @@ void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBl
 {
     numChannels = getTotalNumOutputChannels();
     sampleRate = newSampleRate;
-    const juce::dsp::ProcessSpec spec { newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels };
+    const juce::dsp::ProcessSpec processSpec { newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels };
 
     for (auto* probe : { &inputProbe, static_cast<MeterProbe*> (&reductionProbe), &outputProbe, &filterProbe })
-        probe->prepare (spec);
+        probe->prepare (processSpec);
 
     for (auto* mixer : { &bypassMixer, &mixMixer, &filterListenMixer })
-        mixer->prepare (spec);
-    differenceMixer.prepare (spec);
+        mixer->prepare (processSpec);
+    differenceMixer.prepare (processSpec);
 
-    gainComputer.prepare (spec);
-    makeupGain.prepare (spec);
+    gainComputer.prepare (processSpec);
+    makeupGain.prepare (processSpec);
 
     for (auto& stage : detectorStages)
-        stage.prepareStage (spec);
+        stage.prepareStage (processSpec);
 
-    latencyPad.prepare (spec);
-    bypassDelay.prepare (spec);
+    latencyPad.prepare (processSpec);
+    bypassDelay.prepare (processSpec);
 
     const auto quality = (size_t) rawValue (qualityIndex);
     oversampler = std::make_unique<LiveOversampler> (

@@ -10,7 +10,7 @@
 TEST (DelayedDryWetMixer, MatchesTheFrameworkMixerSampleForSample)
 {
     constexpr int maxBlock = 128;
-    const juce::dsp::ProcessSpec spec { 48000.0, (juce::uint32) maxBlock, 2 };
+    const juce::dsp::ProcessSpec processSpec { 48000.0, (juce::uint32) maxBlock, 2 };
 
     for (const int latency : { 70, 1, 0 })
     {
@@ -18,10 +18,10 @@ TEST (DelayedDryWetMixer, MatchesTheFrameworkMixerSampleForSample)
         juce::dsp::DryWetMixer<float> reference (70);
         reference.setMixingRule (juce::dsp::DryWetMixingRule::linear);
         reference.setWetLatency ((float) latency);
-        reference.prepare (spec);
+        reference.prepare (processSpec);
         DelayedDryWetMixer mixer (70);
         mixer.setWetLatency (latency);
-        mixer.prepare (spec);
+        mixer.prepare (processSpec);
 
         std::mt19937 generator ((unsigned) latency + 3);
         std::uniform_real_distribution<float> sample (-1.0f, 1.0f);

@@ -131,16 +131,16 @@ TEST (DetectorBandStage, BypassedContextIsLeftAlone)
 TEST (DetectorBandStage, SkippedRedesignsMatchPerSampleRedesign)
 {
     constexpr double rate = 44100.0;
-    const juce::dsp::ProcessSpec spec { rate, 256, 2 };
+    const juce::dsp::ProcessSpec processSpec { rate, 256, 2 };
     DetectorBandStage stage;
     stage.setCorners (700.0f, 6400.0f);
-    stage.prepareStage (spec);
+    stage.prepareStage (processSpec);
 
     juce::dsp::LinkwitzRileyFilter<float> highPass, lowPass;
     highPass.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
     lowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    highPass.prepare (spec);
-    lowPass.prepare (spec);
+    highPass.prepare (processSpec);
+    lowPass.prepare (processSpec);
     juce::SmoothedValue<float> low { 700.0f }, high { 6400.0f };
     low.reset (rate, 0.05);
     high.reset (rate, 0.05);

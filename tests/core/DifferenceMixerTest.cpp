@@ -38,10 +38,10 @@ struct DifferenceMixerWithProbes : public ::testing::Test
         mixer.setInputProbe (&inputProbe);
         mixer.setReductionProbe (&reductionProbe);
 
-        const juce::dsp::ProcessSpec spec { 48000.0, (juce::uint32) maxBlockSize, 2 };
-        mixer.prepare (spec);
-        inputProbe.prepare (spec);
-        reductionProbe.prepare (spec);
+        const juce::dsp::ProcessSpec processSpec { 48000.0, (juce::uint32) maxBlockSize, 2 };
+        mixer.prepare (processSpec);
+        inputProbe.prepare (processSpec);
+        reductionProbe.prepare (processSpec);
         inputProbe.disabled = false;
         reductionProbe.disabled = false;
     }

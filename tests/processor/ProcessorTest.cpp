@@ -172,11 +172,11 @@ TEST_F (ProcessorFixture, FilterModePlaysTheDetectorBandDelayed)
     set ("FrequencyRange", 2.0f);
     prepare();
 
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) maxBlock, 2 };
+    const juce::dsp::ProcessSpec processSpec { rate, (juce::uint32) maxBlock, 2 };
     std::array<DetectorBandStage, 3> cascade;
     for (auto& stage : cascade)
     {
-        stage.prepareStage (spec);
+        stage.prepareStage (processSpec);
         stage.setCorners (3000.0f, 13500.0f);
     }
 
