@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MeterProbe.h"
+#include "core/SampleDelayLine.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -64,7 +65,7 @@ private:
     juce::dsp::AudioBlock<float> differenceView (size_t numSamples) noexcept;
 
     bool hasDifference = false;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> delayLine { 0 };
+    SampleDelayLine delayLine { 0 };
     int latency = 0;
     juce::AudioBuffer<float> buffer;
     juce::SmoothedValue<float> processedGain { 1.0f };

@@ -7,6 +7,7 @@
 #include "core/LiveOversampler.h"
 #include "core/MeterProbe.h"
 #include "core/Parameters.h"
+#include "core/SampleDelayLine.h"
 #include "core/StateManager.h"
 #include "core/UpdateManager.h"
 
@@ -96,8 +97,8 @@ public:
     MeterProbe outputProbe { 30.0f, 0.3f, 0.0f, 2 };
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> latencyPad { totalLatencySamples };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay { totalLatencySamples };
+    SampleDelayLine latencyPad { totalLatencySamples };
+    SampleDelayLine bypassDelay { totalLatencySamples };
     GainComputer gainComputer;
     juce::AudioBuffer<float> workBuffer;
     std::array<std::atomic<float>*, parameterIDs.size()> rawValues {};
