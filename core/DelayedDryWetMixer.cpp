@@ -58,12 +58,12 @@ void DelayedDryWetMixer::update()
 void DelayedDryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<const float> drySamples) noexcept
 {
     const auto numSamples = drySamples.getNumSamples();
-    const auto numChannels = drySamples.getNumChannels();
-    jassert (numChannels <= (size_t) bufferDry.getNumChannels() && numSamples <= (size_t) bufferDry.getNumSamples());
+    jassert (drySamples.getNumChannels() <= (size_t) bufferDry.getNumChannels() && numSamples <= (size_t) bufferDry.getNumSamples());
+    const auto numChannels = juce::jmin (drySamples.getNumChannels(), (size_t) bufferDry.getNumChannels());
 
     if (maximumWetLatency == 0)
     {
-        juce::dsp::AudioBlock<float> (bufferDry).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples).copyFrom (drySamples);
+        juce::dsp::AudioBlock<float> (bufferDry).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples).copyFrom (drySamples.getSubsetChannelBlock (0, numChannels));
         return;
     }
 
@@ -104,7 +104,7 @@ void DelayedDryWetMixer::mixWetSamples (juce::dsp::AudioBlock<float> inOutBlock)
     inOutBlock.multiplyBy (wetVolume);
 
     auto dry = juce::dsp::AudioBlock<float> (bufferDry)
-                   .getSubsetChannelBlock (0, inOutBlock.getNumChannels())
+                   .getSubsetChannelBlock (0, juce::jmin (inOutBlock.getNumChannels(), (size_t) bufferDry.getNumChannels()))
                    .getSubBlock (0, inOutBlock.getNumSamples());
     dry.multiplyBy (dryVolume);
     inOutBlock.add (dry);

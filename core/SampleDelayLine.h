@@ -70,7 +70,7 @@ public:
         if (context.isBypassed)
             return;
 
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        for (size_t channel = 0; channel < juce::jmin (block.getNumChannels(), buffers.size()); ++channel)
         {
             auto* samples = block.getChannelPointer (channel);
             for (size_t i = 0; i < block.getNumSamples(); ++i)
