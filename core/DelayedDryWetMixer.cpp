@@ -33,6 +33,7 @@ void DelayedDryWetMixer::prepare (const juce::dsp::ProcessSpec& processSpec)
     bufferDry.setSize ((int) processSpec.numChannels, (int) processSpec.maximumBlockSize, false, false, true);
     history.assign (processSpec.numChannels, std::vector<float> ((size_t) maximumWetLatency + 1, 0.0f));
     allpassState.assign (processSpec.numChannels, 0.0f);
+    writeIndex.assign (processSpec.numChannels, 0);
 
     update();
     reset();
@@ -46,7 +47,7 @@ void DelayedDryWetMixer::reset()
     for (auto& channel : history)
         std::fill (channel.begin(), channel.end(), 0.0f);
     std::fill (allpassState.begin(), allpassState.end(), 0.0f);
-    writeIndex = 0;
+    std::fill (writeIndex.begin(), writeIndex.end(), 0);
 }
 
 void DelayedDryWetMixer::update()
@@ -69,7 +70,6 @@ void DelayedDryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<const float
 
     const auto size = (size_t) maximumWetLatency + 1;
     const auto delayInt = (size_t) juce::jmax (0, latency - 1);
-    size_t index = writeIndex;
 
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
@@ -77,7 +77,7 @@ void DelayedDryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<const float
         auto* out = bufferDry.getWritePointer ((int) channel);
         auto* past = history[channel].data();
         auto v = allpassState[channel];
-        index = writeIndex;
+        auto index = writeIndex[channel];
 
         for (size_t i = 0; i < numSamples; ++i)
         {
@@ -94,18 +94,16 @@ void DelayedDryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<const float
         }
 
         allpassState[channel] = v;
+        writeIndex[channel] = index;
     }
-
-    writeIndex = index;
 }
 
 void DelayedDryWetMixer::mixWetSamples (juce::dsp::AudioBlock<float> inOutBlock) noexcept
 {
     inOutBlock.multiplyBy (wetVolume);
 
-    auto dry = juce::dsp::AudioBlock<float> (bufferDry)
-                   .getSubsetChannelBlock (0, juce::jmin (inOutBlock.getNumChannels(), (size_t) bufferDry.getNumChannels()))
-                   .getSubBlock (0, inOutBlock.getNumSamples());
+    const auto channels = juce::jmin (inOutBlock.getNumChannels(), (size_t) bufferDry.getNumChannels());
+    auto dry = juce::dsp::AudioBlock<float> (bufferDry).getSubsetChannelBlock (0, channels).getSubBlock (0, inOutBlock.getNumSamples());
     dry.multiplyBy (dryVolume);
-    inOutBlock.add (dry);
+    inOutBlock.getSubsetChannelBlock (0, channels).add (dry);
 }

@@ -52,6 +52,6 @@ private:
     // still takes part in the sum, so it is kept as the framework keeps it).
     std::vector<std::vector<float>> history;
     std::vector<float> allpassState;
-    size_t writeIndex = 0;
+    std::vector<size_t> writeIndex;
     float alpha = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 // The ring-buffer filters must give exactly what the framework's shifting
@@ -23,12 +24,21 @@ TEST (HalfBandOversampler, MatchesTheFrameworkOversamplerSampleForSample)
         EXPECT_EQ (oversampler.getOversamplingFactor(), reference.getOversamplingFactor());
         EXPECT_EQ (oversampler.getLatencyInSamples(), reference.getLatencyInSamples());
 
+        // Bit patterns, so that a sign of zero counts too.
+        const auto same = [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
         std::mt19937 generator ((unsigned) stages + 1);
         std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
         std::uniform_int_distribution<size_t> length (0, maxBlock);
 
-        for (int block = 0; block < 120; ++block)
+        for (int block = 0; block < 160; ++block)
         {
+            if (block == 120)
+            {
+                reference.reset();
+                oversampler.reset();
+            }
+
             const auto n = block % 10 == 0 ? maxBlock : length (generator);
             juce::AudioBuffer<float> a ((int) channels, (int) maxBlock);
             for (size_t c = 0; c < channels; ++c)
@@ -46,7 +56,7 @@ TEST (HalfBandOversampler, MatchesTheFrameworkOversamplerSampleForSample)
             for (size_t c = 0; c < channels; ++c)
                 for (size_t k = 0; k < upA.getNumSamples(); ++k)
                 {
-                    ASSERT_EQ (upA.getSample ((int) c, (int) k), upB.getSample ((int) c, (int) k)) << "up, block " << block << " at " << k;
+                    ASSERT_TRUE (same (upA.getSample ((int) c, (int) k), upB.getSample ((int) c, (int) k))) << "up, block " << block << " at " << k;
                     // Work on the upsampled signal, as the gain computer does.
                     const auto gain = 0.5f + 0.5f * (float) k / (float) upA.getNumSamples();
                     upA.setSample ((int) c, (int) k, upA.getSample ((int) c, (int) k) * gain);
@@ -60,10 +70,7 @@ TEST (HalfBandOversampler, MatchesTheFrameworkOversamplerSampleForSample)
             oversampler.processSamplesDown (outB);
             for (size_t c = 0; c < outA.getNumChannels(); ++c)
                 for (size_t i = 0; i < n; ++i)
-                    ASSERT_EQ (outA.getSample ((int) c, (int) i), outB.getSample ((int) c, (int) i)) << "down, block " << block << " at " << i;
+                    ASSERT_TRUE (same (outA.getSample ((int) c, (int) i), outB.getSample ((int) c, (int) i))) << "down, block " << block << " at " << i;
         }
-
-        reference.reset();
-        oversampler.reset();
     }
 }

@@ -102,19 +102,27 @@ TEST (LiveOversamplerThreads, HandOverUnderStress)
     LiveOversampler oversampler ({ 48000.0, 32, 4 }, 1);
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 };
+    std::atomic<int> faults { 0 };
 
+    // Failures are counted, not asserted, so that the object is always handed back.
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (4, 32);
         while (! done.load())
         {
             buffer.clear();
-            auto* object = oversampler.acquireOversampling();
-            ASSERT_NE (object, nullptr);
-            juce::dsp::AudioBlock<float> block (buffer);
-            auto up = object->processSamplesUp (block);
-            ASSERT_EQ (up.getNumSamples(), 32 * object->getOversamplingFactor());
-            object->processSamplesDown (block);
+            if (auto* object = oversampler.acquireOversampling())
+            {
+                juce::dsp::AudioBlock<float> block (buffer);
+                auto up = object->processSamplesUp (block);
+                if (up.getNumSamples() != 32 * object->getOversamplingFactor())
+                    faults.fetch_add (1);
+                object->processSamplesDown (block);
+            }
+            else
+            {
+                faults.fetch_add (1);
+            }
             oversampler.releaseOversampling();
             blocks.fetch_add (1);
         }
@@ -127,5 +135,6 @@ TEST (LiveOversamplerThreads, HandOverUnderStress)
         std::this_thread::yield();
     done = true;
     audio.join();
+    EXPECT_EQ (faults.load(), 0);
     EXPECT_EQ (oversampler.getStageCount(), 3u);
 }

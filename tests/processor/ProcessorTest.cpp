@@ -166,43 +166,189 @@ TEST_F (ProcessorFixture, DifferenceIgnoresMakeUpGainAndNormalAppliesIt)
 
 TEST_F (ProcessorFixture, FilterModePlaysTheDetectorBandDelayed)
 {
-    set ("OutputMode", 2.0f);
-    set ("Mix", 30.0f);
-    set ("MakeupGain", 12.0f);
-    set ("FrequencyRange", 2.0f);
-    prepare();
-
-    const juce::dsp::ProcessSpec processSpec { rate, (juce::uint32) maxBlock, 2 };
-    std::array<DetectorBandStage, 3> cascade;
-    for (auto& stage : cascade)
-    {
-        stage.prepareStage (processSpec);
-        stage.setCorners (3000.0f, 13500.0f);
-    }
-
+    const std::pair<float, float> corners[] = { { 700.0f, 6400.0f }, { 1200.0f, 6400.0f },
+                                                { 3000.0f, 13500.0f }, { 3000.0f, 20000.0f } };
     const auto input = noise (2, 19200, 0.5f);
-    const auto out = render (input);
 
-    juce::AudioBuffer<float> band (input);
-    juce::dsp::AudioBlock<float> block (band);
-    for (int start = 0; start < band.getNumSamples(); start += maxBlock)
+    for (int range = 0; range < 4; ++range)
     {
-        auto part = block.getSubBlock ((size_t) start, (size_t) juce::jmin (maxBlock, band.getNumSamples() - start));
-        for (auto& stage : cascade)
-            stage.process (juce::dsp::ProcessContextReplacing<float> (part));
-    }
+        SCOPED_TRACE (frequencyRangeChoices[range]);
+        Pellomir2AudioProcessor fresh;
+        const auto setOn = [&] (const char* id, float value)
+        {
+            auto* parameter = fresh.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        };
+        setOn ("OutputMode", 2.0f);
+        setOn ("Mix", 30.0f);
+        setOn ("MakeupGain", 12.0f);
+        setOn ("FrequencyRange", (float) range);
+        fresh.setRateAndBufferSizeDetails (rate, maxBlock);
+        fresh.prepareToPlay (rate, maxBlock);
 
-    // After the mode's own 50 ms crossfade the output is the band, 70 samples late.
-    for (int c = 0; c < 2; ++c)
-        for (int i = 4800; i < out.getNumSamples(); ++i)
-            ASSERT_NEAR (out.getSample (c, i), band.getSample (c, i - 70), 1e-6f) << i;
+        const juce::dsp::ProcessSpec processSpec { rate, (juce::uint32) maxBlock, 2 };
+        std::array<DetectorBandStage, 3> cascade;
+        for (auto& stage : cascade)
+        {
+            stage.prepareStage (processSpec);
+            stage.setCorners (corners[range].first, corners[range].second);
+        }
+
+        juce::AudioBuffer<float> out (input), band (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < out.getNumSamples(); start += maxBlock)
+        {
+            const auto length = juce::jmin (maxBlock, out.getNumSamples() - start);
+            juce::AudioBuffer<float> part (out.getArrayOfWritePointers(), 2, start, length);
+            fresh.processBlock (part, midi);
+            auto bandPart = juce::dsp::AudioBlock<float> (band).getSubBlock ((size_t) start, (size_t) length);
+            for (auto& stage : cascade)
+                stage.process (juce::dsp::ProcessContextReplacing<float> (bandPart));
+        }
+
+        // After the mode's own 50 ms crossfade the output is the band, 70 samples late.
+        for (int c = 0; c < 2; ++c)
+            for (int i = 4800; i < out.getNumSamples(); ++i)
+                ASSERT_NEAR (out.getSample (c, i), band.getSample (c, i - 70), 1e-6f) << i;
+    }
 
     // "On" off still plays the plain input.
+    set ("OutputMode", 2.0f);
     set ("On", 0.0f);
+    prepare();
     const auto more = noise (2, 9600, 0.5f, 9);
     const auto bypassed = render (more);
     for (int i = 4800; i < 9600; ++i)
         ASSERT_EQ (bypassed.getSample (0, i), more.getSample (0, i - 70)) << i;
+}
+
+TEST_F (ProcessorFixture, KneeIsTheMagnitudeOfSharpness)
+{
+    // A 6 kHz tone a little under the threshold: inside a 10 dB knee it is
+    // reduced a little; with no knee it passes untouched.
+    set ("Quality", 0.0f);
+    juce::AudioBuffer<float> input (2, 24000);
+    signals::fillSine (input, 6000.0, rate, juce::Decibels::decibelsToGain (-25.0f));
+
+    const std::pair<float, bool> rows[] = { { -10.0f, true }, { 0.0f, false } };
+    for (const auto& [sharpness, reduced] : rows)
+    {
+        set ("Sharpness", sharpness);
+        prepare();
+        settle();
+        const auto out = render (input);
+        const auto reductionDb = signals::rmsDb (input, 0, 12000, 23000) - signals::rmsDb (out, 0, 12070, 23070);
+        if (reduced)
+            EXPECT_GT (reductionDb, 0.05f) << "sharpness " << sharpness;
+        else
+            EXPECT_EQ (reductionDb, 0.0f) << "sharpness " << sharpness;
+    }
+}
+
+TEST_F (ProcessorFixture, MetersAreFedWhereTheyShouldBe)
+{
+    set ("Quality", 0.0f);
+    set ("Processing", -60.0f);
+    set ("MakeupGain", 20.0f);
+    set ("On", 0.0f);
+    prepare();
+    for (auto* probe : { &processor.inputProbe, static_cast<MeterProbe*> (&processor.reductionProbe),
+                         &processor.outputProbe, &processor.filterProbe })
+        probe->disabled = false;
+
+    // The input meter hears the input 70 samples late; the detector meter at once.
+    settle();
+    for (auto* probe : { &processor.inputProbe, &processor.filterProbe })
+        probe->channels[0]->takePeak();
+    render (impulse (2, 64, 10, 0.5f), 64);
+    EXPECT_EQ (processor.inputProbe.channels[0]->takePeak(), 0.0f);
+    EXPECT_GT (processor.filterProbe.channels[0]->takePeak(), 0.0f);
+    render (silence (2, 64), 64);
+    EXPECT_EQ (processor.inputProbe.channels[0]->takePeak(), 0.5f);
+
+    // The output meter is before the soft bypass, and the reduction meter
+    // compares the mix with the input, before make-up gain, in every mode.
+    juce::AudioBuffer<float> input (2, 9600);
+    signals::fillSine (input, 6000.0, rate, 0.5f);
+    for (const auto mode : { 0.0f, 1.0f })
+    {
+        set ("OutputMode", mode);
+        render (input);
+        const auto out = render (input);
+        EXPECT_NEAR (out.getRMSLevel (0, 4800, 4800), input.getRMSLevel (0, 4800, 4800), 1e-5f) << "On off plays the input";
+        // About 40 dB of reduction; counting the 20 dB of make-up it would read 0.1.
+        EXPECT_LT (processor.reductionProbe.channels[0]->takeRms(), 0.05f) << "mode " << mode;
+        if (mode == 0.0f)
+            EXPECT_LT (processor.outputProbe.channels[0]->takeRms(), 0.5f * input.getRMSLevel (0, 0, 9600))
+                << "the output meter shows the processed signal, not the bypassed one";
+    }
+}
+
+TEST_F (ProcessorFixture, TransportStartSettlesTheGainComputerAtOnce)
+{
+    juce::AudioBuffer<float> tone (2, 9600);
+    signals::fillSine (tone, 6000.0, rate, 0.5f);
+
+    const auto levelAfterChange = [&] (bool startTransport)
+    {
+        Pellomir2AudioProcessor fresh;
+        PlayHead head;
+        fresh.setPlayHead (&head);
+        fresh.setRateAndBufferSizeDetails (rate, maxBlock);
+        fresh.prepareToPlay (rate, maxBlock);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (2, maxBlock);
+        for (int start = 0; start + maxBlock <= tone.getNumSamples(); start += maxBlock)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, tone, c, start, maxBlock);
+            fresh.processBlock (block, midi);
+        }
+
+        auto* processing = fresh.apvts.getParameter ("Processing");
+        processing->setValueNotifyingHost (processing->convertTo0to1 (-60.0f));
+        head.playing = startTransport;
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, tone, c, 0, maxBlock);
+        fresh.processBlock (block, midi);
+        return block.getRMSLevel (0, 300, maxBlock - 300);
+    };
+
+    // Snapped: the new threshold holds from the first sample; gliding, it has
+    // moved a fifth of the way.
+    EXPECT_LT (juce::Decibels::gainToDecibels (levelAfterChange (true)),
+               juce::Decibels::gainToDecibels (levelAfterChange (false)) - 6.0f);
+}
+
+TEST_F (ProcessorFixture, RealtimeAudioThreadNeverSwitchesOversamplingItself)
+{
+    set ("Quality", 0.0f);
+    set ("Processing", 0.0f);
+    prepare();
+    settle();
+
+    // A value that reaches the raw store without notifying the oversampler.
+    processor.apvts.getRawParameterValue ("Quality")->store (3.0f);
+    const auto out = render (impulse (2, 256, 10, 0.1f));
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (out.getSample (0, i), i == 80 ? 0.1f : 0.0f) << i;
+}
+
+TEST_F (ProcessorFixture, HostBypassAdvancesOnlyItsOwnDelay)
+{
+    set ("Quality", 0.0f);
+    set ("Processing", 0.0f);
+    prepare();
+    settle();
+
+    const auto before = noise (2, 512, 0.05f, 21);
+    render (before);
+    render (noise (2, 1024, 0.05f, 22), maxBlock, true);
+
+    // Leaving bypass, the processed path resumes with what it held before.
+    const auto after = render (silence (2, 128));
+    for (int i = 0; i < 70; ++i)
+        ASSERT_EQ (after.getSample (0, i), before.getSample (0, 512 - 70 + i)) << i;
 }
 
 TEST_F (ProcessorFixture, MixZeroPlaysTheDelayedInputTimesMakeUp)
@@ -416,10 +562,10 @@ TEST_F (ProcessorFixture, NoAllocationInProcessBlockAtAnySetting)
             set ("OutputMode", (float) mode);
             juce::AudioBuffer<float> block (input);
             juce::MidiBuffer midi;
-            processor.processBlock (block, midi); // picks up the new oversampler
 
             std::int64_t allocations = 0;
             {
+                // The first block picks up the new oversampler and re-prepares for its rate.
                 ScopedAllocationCheck check;
                 for (int i = 0; i < 8; ++i)
                 {

@@ -38,4 +38,15 @@ TEST_F (ProcessorFixture, QualitySwitchesWhilePlaying)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (processor.getLatencySamples(), 70);
+
+    // The last switch (to "ultra") took effect and the signal still lines up at 70.
+    set ("Processing", 0.0f);
+    render (silence (2, 4800), 64);
+    const auto out = render (impulse (2, 128, 5, 0.1f), 64);
+    auto loudest = 0;
+    for (int i = 1; i < 128; ++i)
+        if (std::abs (out.getSample (0, i)) > std::abs (out.getSample (0, loudest)))
+            loudest = i;
+    EXPECT_EQ (loudest, 75);
+    EXPECT_NE (out.getSample (0, 74), 0.0f) << "ultra spreads an impulse; standard would not";
 }

@@ -5,6 +5,15 @@
 #include <cstdlib>
 #include <new>
 
+// The framework's buffers allocate with malloc, not new, so the C allocator is
+// counted as well: these definitions take the place of the C library's, which
+// they call. Sanitizers bring their own allocator; there only new is counted.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+ #define PELLOMIR2_COUNTS_MALLOC 0
+#else
+ #define PELLOMIR2_COUNTS_MALLOC 1
+#endif
+
 namespace
 {
 // Plain thread-local integers: constant-initialised, so they are usable from
@@ -12,15 +21,18 @@ namespace
 thread_local std::int64_t allocationCount = 0;
 thread_local std::int64_t deallocationCount = 0;
 
+constexpr bool countsMalloc = PELLOMIR2_COUNTS_MALLOC != 0;
+
 void* allocate (std::size_t size) noexcept
 {
-    ++allocationCount;
+    if (! countsMalloc)
+        ++allocationCount;
     return std::malloc (size == 0 ? 1 : size);
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
 {
-    ++allocationCount;
+    ++allocationCount; // posix_memalign is not counted by itself
     const auto align = std::max ((std::size_t) alignment, sizeof (void*));
     void* result = nullptr;
     return posix_memalign (&result, align, size == 0 ? 1 : size) == 0 ? result : nullptr;
@@ -30,7 +42,8 @@ void release (void* pointer) noexcept
 {
     if (pointer != nullptr)
     {
-        ++deallocationCount;
+        if (! countsMalloc)
+            ++deallocationCount;
         std::free (pointer);
     }
 }
@@ -43,6 +56,41 @@ void* orThrow (void* pointer)
     return pointer;
 }
 } // namespace
+
+#if PELLOMIR2_COUNTS_MALLOC
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void __libc_free (void*);
+
+void* malloc (std::size_t size)
+{
+    ++allocationCount;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    ++allocationCount;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, std::size_t size)
+{
+    ++allocationCount;
+    return __libc_realloc (pointer, size);
+}
+
+void free (void* pointer)
+{
+    if (pointer != nullptr)
+        ++deallocationCount;
+    __libc_free (pointer);
+}
+}
+#endif
 
 ScopedAllocationCheck::ScopedAllocationCheck() noexcept
     : allocationsAtStart (allocationCount), deallocationsAtStart (deallocationCount)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -49,3 +51,19 @@ TEST (AllocationCounter, CountsAllocationsOfThisThreadOnly)
     EXPECT_EQ (deallocations, 3);
     EXPECT_LE (afterOtherThread - allocations, 2); // the thread's own start-up state only
 }
+
+#if ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
+// The framework's own containers allocate with malloc: those must count too.
+TEST (AllocationCounter, CountsTheFrameworksBuffers)
+{
+    std::int64_t allocations = 0;
+    {
+        ScopedAllocationCheck check;
+        juce::AudioBuffer<float> buffer;
+        buffer.setSize (4, 100000);
+        escaped = buffer.getWritePointer (0);
+        allocations = check.getNumAllocations();
+    }
+    EXPECT_GE (allocations, 1);
+}
+#endif
