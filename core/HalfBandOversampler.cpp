@@ -70,8 +70,24 @@ void HalfBandOversampler::Stage::reset() noexcept
     std::fill (position.begin(), position.end(), 0);
 }
 
-// Every channel's sum keeps the shifting form's order of terms; running the
-// channels side by side only lets their independent sums overlap in time.
+namespace
+{
+// The even taps of a half-band filter over each channel's window (oldest
+// first): k = 2j pairs with N - 1 - k. Every channel's sum keeps the shifting
+// form's order of terms; running the channels side by side only lets their
+// independent sums overlap in time.
+inline void sumEvenTaps (const float* const* windows, float* sums, size_t channels, size_t taps, size_t last,
+                         const float* fir) noexcept
+{
+    for (size_t c = 0; c < channels; ++c)
+        sums[c] = 0.0f;
+
+    for (size_t j = 0; j < taps; ++j)
+        for (size_t c = 0; c < channels; ++c)
+            sums[c] += (windows[c][j] + windows[c][last - j]) * fir[2 * j];
+}
+} // namespace
+
 void HalfBandOversampler::Stage::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
 {
     const auto N = orderUp + 1;
@@ -90,15 +106,9 @@ void HalfBandOversampler::Stage::processSamplesUp (const juce::dsp::AudioBlock<c
     for (size_t i = 0; i < numSamples; ++i)
     {
         for (size_t c = 0; c < channels; ++c)
-        {
             windows[c] = ringsUp[c].push (2 * input.getChannelPointer (c)[i]);
-            sums[c] = 0.0f;
-        }
 
-        // k = 2j pairs with N - 1 - k.
-        for (size_t j = 0; j < taps; ++j)
-            for (size_t c = 0; c < channels; ++c)
-                sums[c] += (windows[c][j] + windows[c][last - j]) * fir[2 * j];
+        sumEvenTaps (windows, sums, channels, taps, last, fir);
 
         for (size_t c = 0; c < channels; ++c)
         {
@@ -128,14 +138,9 @@ void HalfBandOversampler::Stage::processSamplesDown (juce::dsp::AudioBlock<float
     for (size_t i = 0; i < numSamples; ++i)
     {
         for (size_t c = 0; c < channels; ++c)
-        {
             windows[c] = ringsDown[c].push (buffer.getReadPointer ((int) c)[i << 1]);
-            sums[c] = 0.0f;
-        }
 
-        for (size_t j = 0; j < taps; ++j)
-            for (size_t c = 0; c < channels; ++c)
-                sums[c] += (windows[c][j] + windows[c][last - j]) * fir[2 * j];
+        sumEvenTaps (windows, sums, channels, taps, last, fir);
 
         for (size_t c = 0; c < channels; ++c)
         {
