@@ -577,3 +577,90 @@ TEST_F (ProcessorFixture, NoAllocationInProcessBlockAtAnySetting)
             EXPECT_EQ (allocations, 0) << "quality " << quality << " mode " << mode;
         }
 }
+
+TEST_F (ProcessorFixture, EnvelopeTimesHoldAtEveryOversamplingFactor)
+{
+    // The gain computer runs at the oversampled rate and must be prepared for
+    // it: the reduction of a sudden loud tone builds up equally fast at any
+    // "Quality".
+    const auto samplesToHalfReduction = [&] (float quality)
+    {
+        Pellomir2AudioProcessor fresh;
+        auto* parameter = fresh.apvts.getParameter ("Quality");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (quality));
+        fresh.setRateAndBufferSizeDetails (rate, maxBlock);
+        fresh.prepareToPlay (rate, maxBlock);
+
+        juce::AudioBuffer<float> input (2, 4096);
+        input.clear();
+        juce::AudioBuffer<float> tone (2, 2048);
+        signals::fillSine (tone, 6000.0, rate, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            input.copyFrom (c, 2048, tone, c, 0, 2048);
+
+        // Settle the times on silence first: they glide up on a first prepare.
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (2, maxBlock);
+        for (int i = 0; i < 10; ++i)
+        {
+            block.clear();
+            fresh.processBlock (block, midi);
+        }
+        juce::AudioBuffer<float> out (input);
+        for (int start = 0; start < out.getNumSamples(); start += maxBlock)
+        {
+            juce::AudioBuffer<float> part (out.getArrayOfWritePointers(), 2, start, maxBlock);
+            fresh.processBlock (part, midi);
+        }
+
+        // Final reduction from the last 512 samples; then the first 32-sample
+        // window that reaches half of it in dB.
+        const auto gainAt = [&] (int from, int length)
+        {
+            return juce::Decibels::gainToDecibels (out.getRMSLevel (0, from, length) / input.getRMSLevel (0, from - 70, length));
+        };
+        const auto finalDb = gainAt (4096 - 512, 512);
+        for (int from = 2048 + 70; from < 4096 - 32; ++from)
+            if (gainAt (from, 32) < 0.5f * finalDb)
+                return from - (2048 + 70);
+        return 4096;
+    };
+
+    const auto standard = samplesToHalfReduction (0.0f);
+    const auto ultra = samplesToHalfReduction (3.0f);
+    EXPECT_GT (standard, 8);
+    EXPECT_NEAR ((float) ultra, (float) standard, 0.3f * (float) standard + 8.0f);
+}
+
+TEST_F (ProcessorFixture, MakeUpGainGlidesOverFiftyMilliseconds)
+{
+    set ("Mix", 0.0f); // the output is the delayed input times the make-up gain
+    prepare();
+    settle();
+
+    set ("MakeupGain", 12.0f);
+    juce::AudioBuffer<float> ones (2, 4800);
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (ones.getWritePointer (c), 0.25f, 4800);
+    const auto out = render (ones);
+
+    const auto target = juce::Decibels::decibelsToGain (12.0f);
+    const auto gainAt = [&] (int i) { return out.getSample (0, i) / 0.25f; };
+    // floor (0.05 x 48000) = 2400 samples of linear ramp from the change on.
+    EXPECT_NEAR (gainAt (1199), 0.5f * (1.0f + target), 0.01f);
+    EXPECT_NEAR (gainAt (2399), target, 1e-4f);
+}
+
+TEST_F (ProcessorFixture, HostBypassLeavesTheParametersAndTransportAlone)
+{
+    PlayHead head;
+    processor.setPlayHead (&head);
+    prepare();
+    head.playing = true;
+
+    // Nothing but the bypass delay runs: not even the transport detection.
+    render (silence (2, 1024), maxBlock, true);
+    EXPECT_FALSE (processor.transportStarted.load());
+    render (silence (2, 512));
+    EXPECT_TRUE (processor.transportStarted.load());
+}
