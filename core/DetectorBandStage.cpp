@@ -29,10 +29,7 @@ void DetectorBandStage::prepareStage (const juce::dsp::ProcessSpec& processSpec)
     // Re-clamp the current targets against the new Nyquist limit.
     setCorners (lowCorner.getTargetValue(), highCorner.getTargetValue());
 
-    highPass.reset();
-    lowPass.reset();
-    lowCorner.setCurrentAndTargetValue (lowCorner.getTargetValue());
-    highCorner.setCurrentAndTargetValue (highCorner.getTargetValue());
+    resetStage();
 }
 
 void DetectorBandStage::resetStage()

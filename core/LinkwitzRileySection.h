@@ -89,14 +89,6 @@ public:
         return type == Type::lowpass ? yL2 : yH2;
     }
 
-    float processSample (size_t channel, float inputValue) noexcept
-    {
-        auto state = getState (channel);
-        const auto output = processSample (state, inputValue);
-        setState (channel, state);
-        return output;
-    }
-
 private:
     void update() noexcept
     {

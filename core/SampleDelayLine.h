@@ -30,8 +30,6 @@ public:
         delay = (size_t) juce::jlimit (0, (int) size - 1, (int) newDelayInSamples);
     }
 
-    float getDelay() const noexcept { return (float) delay; }
-
     //==============================================================================
     void prepare (const juce::dsp::ProcessSpec& processSpec)
     {

@@ -55,12 +55,6 @@ std::unique_ptr<juce::AudioPluginInstance> load (const Format& format)
     return instance;
 }
 
-juce::String findTextAfter (const juce::MemoryBlock& block, const char* magic)
-{
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
-    return text.fromFirstOccurrenceOf (magic, true, false);
-}
-
 /** Offset of the first "VC2!" in the blob, or -1. */
 int findChunk (const juce::MemoryBlock& block)
 {
