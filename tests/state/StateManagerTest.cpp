@@ -23,6 +23,9 @@ bool isExcluded (const juce::String& id) { return getExcludedParameterIDs().cont
 
 std::unique_ptr<juce::XmlElement> xml (const juce::String& text) { return juce::parseXML (text); }
 
+// Found through the source folder the build names, since __FILE__ may be relative to the build folder.
+juce::File goldenPresetFile() { return juce::File (PELLOMIR2_TESTS_SOURCE_DIR).getChildFile ("state/default.preset"); }
+
 // Deep enough to overflow the stack of a recursive parser.
 juce::String deeplyNested()
 {
@@ -354,7 +357,7 @@ TEST_F (StateTest, SavedPresetMatchesTheGoldenFile)
 
     juce::MemoryBlock written, golden;
     ASSERT_TRUE (preset.loadFileAsData (written));
-    ASSERT_TRUE (juce::File (__FILE__).getSiblingFile ("default.preset").loadFileAsData (golden));
+    ASSERT_TRUE (goldenPresetFile().loadFileAsData (golden));
     EXPECT_EQ (written.toString(), golden.toString());
     EXPECT_EQ (written, golden);
 }
@@ -362,7 +365,7 @@ TEST_F (StateTest, SavedPresetMatchesTheGoldenFile)
 // What the golden file must hold, derived from the layout rather than copied from the writer.
 TEST (StatePresetFormat, GoldenFileIsTheExcludedStateInPresetLayout)
 {
-    juce::String golden = juce::File (__FILE__).getSiblingFile ("default.preset").loadFileAsString();
+    juce::String golden = goldenPresetFile().loadFileAsString();
 
     ASSERT_TRUE (golden.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Pellomir2 VersionNumber=\"65536\">\r\n"));
     ASSERT_TRUE (golden.endsWith ("\r\n</Pellomir2>\r\n"));
