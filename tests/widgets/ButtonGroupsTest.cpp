@@ -84,7 +84,9 @@ protected:
             EXPECT_EQ (gestures.ends, step.expectedGestures);
 
             if (step.expectedUndoSteps >= 0)
+            {
                 EXPECT_EQ (host.undoManager.getUndoDescriptions().size(), step.expectedUndoSteps);
+            }
         }
     }
 
