@@ -155,9 +155,10 @@ void CalventLookAndFeelV1::drawTooltip (juce::Graphics& g, const juce::String& t
     g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
     g.fillRect (0, 0, width, height);
 
+    // Stroked on the half-pixel line, so the outline covers exactly the edge pixels.
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
-    g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1)),
-                1.0f);
+    g.drawRoundedRectangle ({ 0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1) }, 0.0f,
+                            1.0f);
 
     layoutTooltipText (text, findColour (juce::TooltipWindow::textColourId))
         .draw (g, { 12.0f, 0.0f, (float) juce::jmax (0, width - 24), (float) juce::jmax (0, height) });
