@@ -3,7 +3,6 @@
 #include "widgets/CalventLookAndFeelV1.h"
 #include "widgets/ComponentProperties.h"
 
-
 ParameterSlider::ParameterSlider (juce::AudioProcessorValueTreeState& tree, juce::StringRef parameterID)
 {
     const juce::String id (parameterID);

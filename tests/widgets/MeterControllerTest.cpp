@@ -31,6 +31,29 @@ struct CallLog
     std::vector<size_t> rowCounts;
 };
 
+// The program's input probe and the reduction probe measured against it,
+// registered reduction first as the editor does (rows 0 and 1).
+struct InputAndReduction
+{
+    InputAndReduction()
+    {
+        input.prepare (specFor (2));
+        reduction.prepare (specFor (2));
+        controller.addProbe (reduction);
+        controller.addProbe (input);
+    }
+
+    void feed (float inputLevel, float processedLevel)
+    {
+        pushConstant (input, 2, inputLevel);
+        pushConstant (reduction, 2, processedLevel);
+    }
+
+    MeterProbe input { 30.0f, 0.3f, 0.0f, 2 };
+    DifferenceMeterProbe reduction { input, 30.0f, 0.3f, 0.0f };
+    MeterController controller;
+};
+
 struct RecordingListener : MeterController::Listener
 {
     RecordingListener (CallLog& l, std::string n) : log (l), name (std::move (n)) {}
@@ -83,20 +106,13 @@ TEST (MeterController, ConvertsReadingsToDbWithAFloorAndNoCeiling)
 
 TEST (MeterController, ATickWithoutAudioReadsTheResetValues)
 {
-    MeterProbe input (30.0f, 0.3f, 0.0f, 2);
-    DifferenceMeterProbe reduction (input, 30.0f, 0.3f, 0.0f);
-    input.prepare (specFor (2));
-    reduction.prepare (specFor (2));
-
-    MeterController controller;
-    controller.addProbe (reduction);
-    controller.addProbe (input);
+    InputAndReduction probes;
+    auto& controller = probes.controller;
     CallLog log;
     RecordingListener listener (log, "meter");
     controller.addListener (&listener);
 
-    pushConstant (input, 2, 0.5f);
-    pushConstant (reduction, 2, 0.25f);
+    probes.feed (0.5f, 0.25f);
     controller.refresh();
 
     ASSERT_EQ (listener.last.size(), 2u);
@@ -240,19 +256,11 @@ TEST (MeterController, ItsTimerTicksOnTheMessageThread)
 
 TEST (MeterController, ATickAllocatesNothing)
 {
-    MeterProbe input (30.0f, 0.3f, 0.0f, 2);
-    DifferenceMeterProbe reduction (input, 30.0f, 0.3f, 0.0f);
-    input.prepare (specFor (2));
-    reduction.prepare (specFor (2));
-
-    MeterController controller;
-    controller.addProbe (reduction);
-    controller.addProbe (input);
+    InputAndReduction probes;
+    auto& controller = probes.controller;
     auto calls = 0;
     controller.onLevels = [&calls] (const MeterController::LevelTable&) { ++calls; };
-
-    pushConstant (input, 2, 0.5f);
-    pushConstant (reduction, 2, 0.25f);
+    probes.feed (0.5f, 0.25f);
 
     std::int64_t allocations = 0;
     {

@@ -53,6 +53,20 @@ protected:
         return heights;
     }
 
+    // The knob placed in our window, with its value text's editor shown.
+    juce::TextEditor* openValueEditor (ParameterKnob& knob)
+    {
+        knob.setBounds (0, 0, 120, 160);
+        window.addAndMakeVisible (knob);
+
+        auto* valueBox = valueBoxOf (knob);
+        if (valueBox == nullptr)
+            return nullptr;
+
+        valueBox->showEditor();
+        return valueBox->getCurrentTextEditor();
+    }
+
     static juce::MouseEvent rightClickOn (juce::Component& component)
     {
         const auto now = juce::Time::getCurrentTime();
@@ -93,14 +107,8 @@ protected:
 TEST_P (OnScreenMenuTest, ValueTextEditorMenuItemsHaveTheStandardHeight)
 {
     ParameterKnob knob (host.apvts, "Processing");
-    knob.setBounds (0, 0, 120, 160);
-    window.addAndMakeVisible (knob);
-
-    auto* valueBox = valueBoxOf (knob);
-    ASSERT_NE (valueBox, nullptr);
-    valueBox->showEditor();
-    auto* editor = dynamic_cast<StandardMenuTextEditor*> (valueBox->getCurrentTextEditor());
-    ASSERT_NE (editor, nullptr);
+    auto* editor = openValueEditor (knob);
+    ASSERT_NE (dynamic_cast<StandardMenuTextEditor*> (editor), nullptr);
 
     // Focused, as the label's editor is once shown; then a right-click.
     editor->focusGained (juce::Component::focusChangedDirectly);
@@ -130,13 +138,7 @@ using OnScreenWindowTest = OnScreenFixture;
 TEST_F (OnScreenWindowTest, RightClickThatGaveTheValueEditorFocusOpensNoMenu)
 {
     ParameterKnob knob (host.apvts, "Processing");
-    knob.setBounds (0, 0, 120, 160);
-    window.addAndMakeVisible (knob);
-
-    auto* valueBox = valueBoxOf (knob);
-    ASSERT_NE (valueBox, nullptr);
-    valueBox->showEditor();
-    auto* editor = valueBox->getCurrentTextEditor();
+    auto* editor = openValueEditor (knob);
     ASSERT_NE (editor, nullptr);
 
     // The framework's editor would open its own menu, with items of no height.
