@@ -119,3 +119,9 @@ bool LinkLauncher::startOpener (const juce::String& argument)
     openers.push_back (std::move (opener));
     return true;
 }
+
+//==============================================================================
+void SafeHyperlinkButton::clicked()
+{
+    LinkLauncher::openWebAddress (getURL());
+}

@@ -33,3 +33,17 @@ public:
 private:
     static bool startOpener (const juce::String& argument);
 };
+
+//==============================================================================
+/** A hyperlink that opens its address through LinkLauncher instead of the framework's launcher. */
+// Only the framework's clicked() is replaced; its private overload with modifiers calls it.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Woverloaded-virtual")
+class SafeHyperlinkButton : public juce::HyperlinkButton
+{
+public:
+    using juce::HyperlinkButton::HyperlinkButton;
+
+protected:
+    void clicked() override;
+};
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

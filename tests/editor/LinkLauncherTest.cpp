@@ -1,81 +1,23 @@
 #include "editor/LinkLauncher.h"
+#include "tests/editor/RecordingOpener.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace
 {
-// A stand-in for xdg-open, first on PATH, that appends its argument count and
-// arguments (NUL-separated) to a record file. Every test runs in a fresh HOME.
-class RecordingOpener : public ::testing::Test
+class Links : public ::testing::Test
 {
 protected:
-    RecordingOpener()
-    {
-        folder.createDirectory();
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" >> \"" + record.getFullPathName() + "\"\n", false, false, "\n");
-        script.setExecutePermission (true);
+    std::vector<juce::StringArray> starts (size_t count) { return opener.starts (count); }
 
-        oldPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
-        setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-    }
-
-    ~RecordingOpener() override
-    {
-        setenv ("PATH", oldPath.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    // The argument lists of every start so far, waiting until there are at least `count`.
-    std::vector<juce::StringArray> starts (size_t count)
-    {
-        std::vector<juce::StringArray> result;
-
-        for (int attempt = 0; attempt < 500; ++attempt)
-        {
-            result.clear();
-            juce::MemoryBlock data;
-            record.loadFileAsData (data);
-
-            juce::StringArray fields;
-            const auto* text = static_cast<const char*> (data.getData());
-            for (size_t begin = 0, i = 0; i < data.getSize(); ++i)
-                if (text[i] == '\0')
-                {
-                    fields.add (juce::String::fromUTF8 (text + begin, (int) (i - begin)));
-                    begin = i + 1;
-                }
-
-            for (int i = 0; i < fields.size();)
-            {
-                const auto n = fields[i].getIntValue();
-                juce::StringArray args;
-                for (int k = 0; k < n; ++k)
-                    args.add (fields[i + 1 + k]);
-                result.push_back (args);
-                i += 1 + n;
-            }
-
-            if (result.size() >= count)
-                break;
-
-            juce::Thread::sleep (10);
-        }
-
-        return result;
-    }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("opener");
-    juce::File record = folder.getChildFile ("record");
-    juce::File marker = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("ran");
-    juce::String oldPath;
+    RecordingOpener opener;
+    const juce::File& marker = opener.marker;
+    const juce::File& record = opener.record;
 };
 } // namespace
 
 //==============================================================================
-TEST_F (RecordingOpener, OnlySafeWebAddressesStartTheOpenerAsOneArgument)
+TEST_F (Links, OnlySafeWebAddressesStartTheOpenerAsOneArgument)
 {
     const auto m = marker.getFullPathName();
     struct Row
@@ -149,7 +91,7 @@ TEST (LinkLauncher, LongestAcceptedAddressIsTheLimit)
     EXPECT_FALSE (LinkLauncher::isSafeWebAddress (longest + "x"));
 }
 
-TEST_F (RecordingOpener, UrlsAreCheckedAsTheBrowserWouldGetThem)
+TEST_F (Links, UrlsAreCheckedAsTheBrowserWouldGetThem)
 {
     EXPECT_TRUE (LinkLauncher::openWebAddress (juce::URL ("https://example.invalid/manual")));
     EXPECT_FALSE (LinkLauncher::openWebAddress (juce::URL ("https://example.invalid/$(touch " + marker.getFullPathName() + ")")));
@@ -160,7 +102,7 @@ TEST_F (RecordingOpener, UrlsAreCheckedAsTheBrowserWouldGetThem)
     EXPECT_EQ (recorded[0], juce::StringArray { "https://example.invalid/manual" });
 }
 
-TEST_F (RecordingOpener, FoldersOpenAsOneArgumentWithoutAShell)
+TEST_F (Links, FoldersOpenAsOneArgumentWithoutAShell)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto odd = home.getChildFile ("Presets $(touch " + marker.getFullPathName() + ") \"x\"");
