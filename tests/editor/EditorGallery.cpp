@@ -3,6 +3,7 @@
 // Usage: EditorGallery [folder]
 
 #include "tests/state/StubServer.h"
+#include "tests/support/GalleryOutput.h"
 #include "tests/support/ParameterTree.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -81,13 +82,6 @@ private:
     NotificationBadge badge;
     QuorvaneFooter footer;
 };
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -99,9 +93,7 @@ int main (int argc, char** argv)
     setenv ("no_proxy", "*", 1);
 
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                                 : juce::File::getCurrentWorkingDirectory();
-    folder.createDirectory();
+    const auto folder = GalleryOutput::folder (argc, argv);
 
     ParameterTreeHost host;
     StateManager state { host.apvts, getExcludedParameterIDs() };
@@ -162,8 +154,7 @@ int main (int argc, char** argv)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
         const auto file = folder.getChildFile ("editor-pieces-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-        ok = writePng (canvas.createComponentSnapshot (canvas.getLocalBounds(), true, 1.0f), file) && ok;
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+        ok = GalleryOutput::write (canvas, file) && ok;
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

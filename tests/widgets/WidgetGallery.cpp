@@ -1,6 +1,7 @@
 // Draws every control and the look-and-feel's pieces into PNG files, one per
 // GUI scale, so that anyone can look at them. Usage: WidgetGallery [folder]
 
+#include "tests/support/GalleryOutput.h"
 #include "tests/support/ParameterTree.h"
 #include "widgets/CalventLookAndFeelV1.h"
 #include "widgets/ComponentProperties.h"
@@ -147,21 +148,12 @@ public:
     std::array<juce::ToggleButton, 4> toggles;
     juce::Label label;
 };
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                                 : juce::File::getCurrentWorkingDirectory();
-    folder.createDirectory();
+    const auto folder = GalleryOutput::folder (argc, argv);
 
     ParameterTreeHost host, switchedOnHost;
     // Bypassed, so the plain power button's overlay shows.
@@ -178,8 +170,7 @@ int main (int argc, char** argv)
         GalleryPanel panel (lookAndFeel, host.apvts, switchedOnHost.apvts, scale);
         panel.pressPowerIcon();
         const auto file = folder.getChildFile ("widgets-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-        ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file) && ok;
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+        ok = GalleryOutput::write (panel, file) && ok;
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
