@@ -191,7 +191,9 @@ DetailedAboutComponent::DetailedAboutComponent (const juce::URL& userManualUrl, 
 
     if (auto* lf = programLookAndFeel (*this))
     {
-        const auto font = juce::Font (lf->getRegularTypeface()).withStyle (juce::Font::underlined);
+        // setUnderline keeps the typeface; withStyle would drop it for a lookup by name.
+        juce::Font font (lf->getRegularTypeface());
+        font.setUnderline (true);
         for (auto* link : { &userManualLink, &offerLink })
             link->setFont (font, true, juce::Justification::horizontallyCentred);
     }

@@ -47,8 +47,33 @@ bool isValidAuthority (const juce::String& authority)
 }
 
 // Openers that have been started; each is reaped once it has ended, so none stays a zombie.
-juce::CriticalSection openersLock;
-std::vector<std::unique_ptr<juce::ChildProcess>> openers;
+// Deleted with the framework's other singletons, before static destruction.
+class StartedOpeners : public juce::DeletedAtShutdown
+{
+public:
+    ~StartedOpeners() override { clearSingletonInstance(); }
+
+    bool start (const juce::String& argument)
+    {
+        openers.erase (std::remove_if (openers.begin(), openers.end(), [] (auto& p) { return ! p->isRunning(); }),
+                       openers.end());
+
+        // No shell between us and the opener: the argument reaches it as one word, read by nobody else.
+        auto opener = std::make_unique<juce::ChildProcess>();
+        if (! opener->start (juce::StringArray { "xdg-open", argument }, 0))
+            return false;
+
+        openers.push_back (std::move (opener));
+        return true;
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (StartedOpeners)
+
+private:
+    std::vector<std::unique_ptr<juce::ChildProcess>> openers;
+};
+
+JUCE_IMPLEMENT_SINGLETON (StartedOpeners)
 } // namespace
 
 //==============================================================================
@@ -106,18 +131,8 @@ bool LinkLauncher::openFolder (const juce::File& folder)
 
 bool LinkLauncher::startOpener (const juce::String& argument)
 {
-    const juce::ScopedLock sl (openersLock);
-
-    openers.erase (std::remove_if (openers.begin(), openers.end(), [] (auto& p) { return ! p->isRunning(); }),
-                   openers.end());
-
-    // No shell between us and the opener: the address is one argument, read by nobody else.
-    auto opener = std::make_unique<juce::ChildProcess>();
-    if (! opener->start (juce::StringArray { "xdg-open", argument }, 0))
-        return false;
-
-    openers.push_back (std::move (opener));
-    return true;
+    JUCE_ASSERT_MESSAGE_THREAD
+    return StartedOpeners::getInstance()->start (argument);
 }
 
 //==============================================================================

@@ -14,51 +14,44 @@ struct LayoutCase
     juce::Rectangle<int> left, right;
 };
 
-void expectLayout (juce::Component& component, const LayoutCase& row)
+// Builds a fresh piece at each row's unit and checks its two children.
+template <typename Piece>
+void expectLayouts (CalventLookAndFeelV1& lookAndFeel, std::initializer_list<LayoutCase> rows)
 {
-    SCOPED_TRACE (row.name);
-    component.setSize (row.width, row.height);
-    ASSERT_EQ (component.getNumChildComponents(), 2);
-    EXPECT_EQ (component.getChildComponent (0)->getBounds(), row.left);
-    EXPECT_EQ (component.getChildComponent (1)->getBounds(), row.right);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        lookAndFeel.unit = row.unit;
+        Piece piece;
+        piece.setSize (row.width, row.height);
+        ASSERT_EQ (piece.getNumChildComponents(), 2);
+        EXPECT_EQ (piece.getChildComponent (0)->getBounds(), row.left);
+        EXPECT_EQ (piece.getChildComponent (1)->getBounds(), row.right);
+    }
 }
 } // namespace
 
 //==============================================================================
 TEST_F (Branding, TitleLayout)
 {
-    const LayoutCase rows[] = {
+    expectLayouts<QuorvaneTitle> (lookAndFeel, {
         { "base unit", 27.84f, 446, 50, { 0, 8, 45, 34 }, { 53, 8, 393, 34 } },
         { "narrower than the logo", 27.84f, 30, 50, { 0, 8, 30, 34 }, { 30, 8, 0, 34 } },
         { "gap cut to what is left", 27.84f, 50, 50, { 0, 8, 45, 34 }, { 50, 8, 0, 34 } },
         { "low band", 27.84f, 446, 5, { 0, 0, 45, 5 }, { 45, 0, 401, 5 } },
         { "150 %", 41.76f, 669, 75, { 0, 12, 68, 51 }, { 80, 12, 589, 51 } },
-    };
-
-    for (const auto& row : rows)
-    {
-        lookAndFeel.unit = row.unit;
-        QuorvaneTitle title;
-        expectLayout (title, row);
-    }
+    });
 }
 
 TEST_F (Branding, FooterLayout)
 {
-    const LayoutCase rows[] = {
+    expectLayouts<QuorvaneFooter> (lookAndFeel, {
         { "base unit", 27.84f, 446, 30, { 0, 3, 223, 24 }, { 223, 3, 223, 24 } },
         { "odd pixel goes below", 27.84f, 446, 31, { 0, 3, 223, 24 }, { 223, 3, 223, 24 } },
         { "lower than the labels", 27.84f, 446, 21, { 0, -1, 223, 24 }, { 223, -1, 223, 24 } },
         { "odd width", 27.84f, 101, 30, { 0, 3, 50, 24 }, { 50, 3, 51, 24 } },
         { "150 %", 41.76f, 669, 45, { 0, 4, 334, 36 }, { 334, 4, 335, 36 } },
-    };
-
-    for (const auto& row : rows)
-    {
-        lookAndFeel.unit = row.unit;
-        QuorvaneFooter footer;
-        expectLayout (footer, row);
-    }
+    });
 }
 
 TEST_F (Branding, LabelsTakeTheAccentFaceOnlyFromTheProgramsLookAndFeel)

@@ -99,10 +99,8 @@ TEST_F (OnScreenOverlay, EscapeKeysCloseThePageOtherKeysPassOn)
         bool destroyed = false;
         overlay.show (std::make_unique<Page> (destroyed), juce::Colour (0xff252525));
         focusWindow();
-        overlay.grabKeyboardFocus();
-        pump();
-        ASSERT_TRUE (overlay.isParentOf (juce::Component::getCurrentlyFocusedComponent())
-                     || overlay.hasKeyboardFocus (false));
+        // Showing the overlay put the focus on its side.
+        ASSERT_TRUE (overlay.isParentOf (juce::Component::getCurrentlyFocusedComponent()));
 
         press (row.key, row.shift);
         EXPECT_EQ (destroyed, row.closes);

@@ -1,6 +1,7 @@
 // Draws every control and the look-and-feel's pieces into PNG files, one per
 // GUI scale, so that anyone can look at them. Usage: WidgetGallery [folder]
 
+#include "tests/support/GalleryOutput.h"
 #include "tests/support/ParameterTree.h"
 #include "widgets/CalventLookAndFeelV1.h"
 #include "widgets/ComponentProperties.h"
@@ -536,9 +537,7 @@ bool writeMeterImages (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcessorVa
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                                 : juce::File::getCurrentWorkingDirectory();
-    folder.createDirectory();
+    const auto folder = GalleryOutput::folder (argc, argv);
 
     ParameterTreeHost host, switchedOnHost;
     // Bypassed, so the plain power button's overlay shows.
