@@ -230,11 +230,32 @@ TEST_F (EditorTest, TooltipWindowExistsExactlyWhileTooltipsAreOn)
     EXPECT_FALSE (editor->areTooltipsEnabled());
 }
 
-TEST_F (EditorTest, TransportStartResetsTheHeldPeaksOnce)
+TEST_F (EditorTest, TransportStartClearsTheHeldPeaks)
 {
+    processor.setRateAndBufferSizeDetails (48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    const auto render = [this] (float amplitude)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, amplitude * std::sin ((float) i * 0.1f));
+        processor.processBlock (buffer, midi);
+    };
+
+    render (0.5f);
+    pump (150);
+    render (0.0f);
+    pump (150);
+    ASSERT_GT (panel().inputMeter.getHeldPeakDb(), -10.0f);
+    ASSERT_GT (panel().outputMeter.getHeldPeakDb(), -10.0f);
+
     processor.transportStarted = true;
-    pump (120);
+    pump (150);
     EXPECT_FALSE (processor.transportStarted.load());
+    EXPECT_LE (panel().inputMeter.getHeldPeakDb(), panel().meterRange.start);
+    EXPECT_LE (panel().outputMeter.getHeldPeakDb(), panel().meterRange.start);
 }
 
 //==============================================================================
