@@ -128,18 +128,6 @@ float CalventLookAndFeelV1::getSmallFontHeight() const
 }
 
 //==============================================================================
-juce::PopupMenu::Options CalventLookAndFeelV1::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label&)
-{
-    return juce::PopupMenu::Options()
-        .withTargetComponent (&box)
-        .withItemThatMustBeVisible (box.getSelectedId())
-        .withInitiallySelectedItem (box.getSelectedId())
-        .withMinimumWidth (box.getWidth())
-        .withMaximumNumColumns (1)
-        .withStandardItemHeight (getPopupMenuItemHeight());
-}
-
-//==============================================================================
 void CalventLookAndFeelV1::drawLabelText (juce::Graphics& g, juce::Component& component, const juce::String& text,
                                           const juce::Font& font, juce::Colour colour, juce::BorderSize<int> border,
                                           juce::Justification justification)

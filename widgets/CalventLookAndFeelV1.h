@@ -65,8 +65,51 @@ public:
     void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
                       bool isEnabled, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    // Combo boxes: only the pop-up options, so that the list carries the standard item height.
+    // Alert windows: the framework's window, grown by a margin; its buttons stay
+    // as transparent click areas and drawAlertBox paints them.
+    juce::Font getAlertWindowFont() override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+
+    // Document windows: a plain title bar with a close button only.
+    void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
+                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton (int buttonType) override;
+
+    // Tooltips
+    /** Bold text wrapped into balanced lines of at most 400 pixels. */
+    juce::TextLayout layoutTooltipText (const juce::String& text, juce::Colour colour) const;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // Pop-up menus: every size follows the standard item height of the menu's options.
+    juce::Font getPopupMenuItemFont (int itemHeight) const;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void drawPopupMenuItemWithOptions (juce::Graphics&, const juce::Rectangle<int>& area, bool isHighlighted,
+                                       const juce::PopupMenu::Item&, const juce::PopupMenu::Options&) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
+    int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;
+
+    // Combo boxes: the title in bold, the chosen item's text right after it, no arrow.
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    juce::Font getComboBoxBoldFont (juce::ComboBox&) const;
+    int getComboBoxTextWidth (juce::ComboBox&) const;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
 
     // Labels
     void drawLabel (juce::Graphics&, juce::Label&) override;
@@ -97,6 +140,11 @@ public:
     CompactKnobTextBoxes getCompactKnobTextBoxes (juce::Slider&, juce::Rectangle<int> area) const;
 
 private:
+    void drawPopupMenuItemImpl (juce::Graphics&, const juce::Rectangle<int>& area, int referenceHeight,
+                                bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                const juce::String& text, const juce::Colour* textColour);
+    int getComboBoxTextX (juce::ComboBox&) const;
+
     float thumbRadiusFor (float length) const { return juce::jmin (length * 0.2f, 6.0f); }
 
     float fontHeightFactor = 0.7f;

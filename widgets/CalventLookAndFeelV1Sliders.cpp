@@ -237,6 +237,7 @@ juce::Slider::SliderLayout CalventLookAndFeelV1::getSliderLayout (juce::Slider& 
         const auto boxes = getCompactKnobTextBoxes (slider, layout.textBoxBounds);
         layout.textBoxBounds = boxes.valueBox;
         compactKnob->titleArea = boxes.titleBox;
+        compactKnob->sliderArea = layout.sliderBounds;
     }
 
     return layout;

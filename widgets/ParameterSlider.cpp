@@ -3,21 +3,6 @@
 #include "widgets/CalventLookAndFeelV1.h"
 #include "widgets/ComponentProperties.h"
 
-namespace
-{
-// The text box's size comes from the look-and-feel's layout, not from here.
-void useEditableTextBoxBelow (juce::Slider& slider)
-{
-    if (slider.getTextBoxPosition() != juce::Slider::TextBoxBelow || slider.isTextBoxEditable()
-        || slider.getTextBoxWidth() != 0 || slider.getTextBoxHeight() != 0)
-    {
-        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 0, 0);
-        slider.repaint();
-        slider.lookAndFeelChanged();
-    }
-}
-} // namespace
-
 ParameterSlider::ParameterSlider (juce::AudioProcessorValueTreeState& tree, juce::StringRef parameterID)
 {
     const juce::String id (parameterID);
@@ -61,7 +46,8 @@ ParameterKnob::ParameterKnob (juce::AudioProcessorValueTreeState& tree, juce::St
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setRotaryParameters (juce::MathConstants<float>::pi, 3.0f * juce::MathConstants<float>::pi, true);
     setScrollWheelEnabled (true);
-    useEditableTextBoxBelow (*this);
+    // The look-and-feel's layout sizes the text box.
+    setTextBoxStyle (juce::Slider::TextBoxBelow, false, 0, 0);
     setVelocityBasedMode (false);
 }
 
@@ -71,6 +57,7 @@ ParameterCompactKnob::ParameterCompactKnob (juce::AudioProcessorValueTreeState& 
     : ParameterKnob (tree, parameterID)
 {
     titleArea = {};
+    sliderArea = {};
     ComponentProperties::setFlag (*this, SmallControl);
     ComponentProperties::setFlag (*this, DisableLabel);
     setOptimalValueText (optimalValueText);
@@ -89,16 +76,23 @@ void ParameterCompactKnob::setLongestValueText (juce::StringRef text)
     getProperties().set (LongestValueText, stored);
 }
 
+void ParameterCompactKnob::resized()
+{
+    ParameterKnob::resized();
+
+    // The program's look-and-feel stores both areas from the layout the slider just ran.
+    if (dynamic_cast<CalventLookAndFeelV1*> (&getLookAndFeel()) == nullptr)
+        sliderArea = getLookAndFeel().getSliderLayout (*this).sliderBounds;
+}
+
 void ParameterCompactKnob::paint (juce::Graphics& g)
 {
     auto& lf = getLookAndFeel();
 
-    if (auto* calvent = dynamic_cast<CalventLookAndFeelV1*> (&lf))
-        calvent->drawSliderTitle (g, titleArea, *this);
+    if (auto* ownLookAndFeel = dynamic_cast<CalventLookAndFeelV1*> (&lf))
+        ownLookAndFeel->drawSliderTitle (g, titleArea, *this);
 
-    // The rest is what the framework's slider paints for a knob.
-    const auto layout = lf.getSliderLayout (*this);
-    const auto area = layout.sliderBounds;
+    // The rest is what the framework's slider paints for a knob, from the stored layout.
     const auto style = getSliderStyle();
 
     if (style == juce::Slider::IncDecButtons)
@@ -108,16 +102,16 @@ void ParameterCompactKnob::paint (juce::Graphics& g)
     {
         const auto proportion = (float) valueToProportionOfLength (getValue());
         const auto rotary = getRotaryParameters();
-        lf.drawRotarySlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), proportion,
-                                      rotary.startAngleRadians, rotary.endAngleRadians, *this);
+        lf.drawRotarySlider (g, sliderArea.getX(), sliderArea.getY(), sliderArea.getWidth(), sliderArea.getHeight(),
+                             proportion, rotary.startAngleRadians, rotary.endAngleRadians, *this);
     }
     else
     {
         const auto hasRange = isTwoValue() || isThreeValue();
         const auto position = (float) getPositionOfValue (getValue());
-        lf.drawLinearSlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), position,
-                                      hasRange ? (float) getPositionOfValue (getMinValue()) : position,
-                                      hasRange ? (float) getPositionOfValue (getMaxValue()) : position, style, *this);
+        lf.drawLinearSlider (g, sliderArea.getX(), sliderArea.getY(), sliderArea.getWidth(), sliderArea.getHeight(),
+                             position, hasRange ? (float) getPositionOfValue (getMinValue()) : position,
+                             hasRange ? (float) getPositionOfValue (getMaxValue()) : position, style, *this);
     }
 }
 
@@ -126,7 +120,7 @@ ParameterTextSlider::ParameterTextSlider (juce::AudioProcessorValueTreeState& tr
     : ParameterSlider (tree, parameterID)
 {
     textJustification = juce::Justification::centred;
-    useEditableTextBoxBelow (*this);
+    setTextBoxStyle (juce::Slider::TextBoxBelow, false, 0, 0);
     setSliderStyle (juce::Slider::LinearBarVertical);
     setSliderSnapsToMousePosition (false);
     setMouseDragSensitivity (180);

@@ -46,10 +46,14 @@ public:
     void setOptimalValueText (juce::StringRef text);
     void setLongestValueText (juce::StringRef text);
 
+    void resized() override;
+    /** Draws from the areas stored at the last layout; measures nothing. */
     void paint (juce::Graphics&) override;
 
     /** Written by the look-and-feel's layout: where the title goes in the text row. */
     juce::Rectangle<int> titleArea;
+    /** Written by the layout too: where the knob itself is drawn. */
+    juce::Rectangle<int> sliderArea;
 };
 
 //==============================================================================

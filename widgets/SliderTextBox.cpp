@@ -44,7 +44,7 @@ juce::PopupMenu::Options StandardMenuTextEditor::getPopupMenuOptions()
 
 void StandardMenuTextEditor::mouseDown (const juce::MouseEvent& e)
 {
-    if (! (menuAllowed && isPopupMenuEnabled() && e.mods.isPopupMenu()))
+    if (! (isPopupMenuEnabled() && e.mods.isPopupMenu()))
     {
         juce::TextEditor::mouseDown (e);
         return;
@@ -52,6 +52,10 @@ void StandardMenuTextEditor::mouseDown (const juce::MouseEvent& e)
 
     beginDragAutoRepeat (100);
     newTransaction();
+
+    // The framework's editor would open its own menu here, one without the item height.
+    if (! menuAllowed)
+        return;
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());

@@ -279,3 +279,36 @@ TEST_F (SliderDrawingTest, CompactKnobDrawsItsTitleOnlyWithThisLookAndFeel)
 
     knob.setLookAndFeel (nullptr);
 }
+
+TEST_F (SliderDrawingTest, CompactKnobPaintsFromTheLayoutOfItsLastResize)
+{
+    struct CountingLookAndFeel : CalventLookAndFeelV1
+    {
+        juce::Slider::SliderLayout getSliderLayout (juce::Slider& s) override
+        {
+            ++layouts;
+            return CalventLookAndFeelV1::getSliderLayout (s);
+        }
+
+        int layouts = 0;
+    };
+
+    ParameterTreeHost host;
+    CountingLookAndFeel counting;
+    ParameterCompactKnob knob (host.apvts, "Intensity", "5.0:1", "5.0:1");
+    knob.setLookAndFeel (&counting);
+    knob.setBounds (0, 0, 100, 90);
+
+    const auto before = snapshot (knob);
+    const auto layoutsAfterResize = counting.layouts;
+
+    // A new unit without a resize must not move the knob away from its title and value.
+    counting.unit = CalventLookAndFeelV1::baseUnit * 2.0f;
+    const auto after = snapshot (knob);
+
+    EXPECT_EQ (counting.layouts, layoutsAfterResize) << "painting runs no layout";
+    EXPECT_EQ (opaqueBounds (after), opaqueBounds (before));
+    EXPECT_EQ (knob.sliderArea, lookAndFeel.getSliderLayout (knob).sliderBounds);
+
+    knob.setLookAndFeel (nullptr);
+}

@@ -4,9 +4,12 @@
 #include "tests/support/ParameterTree.h"
 #include "widgets/CalventLookAndFeelV1.h"
 #include "widgets/ComponentProperties.h"
+#include "widgets/LabelButton.h"
+#include "widgets/ParameterButtonGroups.h"
 #include "widgets/ParameterComboBox.h"
 #include "widgets/ParameterSlider.h"
 #include "widgets/ParameterToggle.h"
+#include "widgets/ShapeButtons.h"
 
 namespace
 {
@@ -154,6 +157,223 @@ bool writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream stream (file);
     return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
 }
+
+//==============================================================================
+// A pop-up menu drawn item by item as the framework's menu window lays it out:
+// border, ideal item heights, standard item height from the look-and-feel.
+class MenuPreview : public juce::Component
+{
+public:
+    struct Entry
+    {
+        juce::PopupMenu::Item item;
+        bool highlighted = false;
+    };
+
+    explicit MenuPreview (CalventLookAndFeelV1& lf) : lookAndFeel (lf) {}
+
+    void setEntries (std::vector<Entry> newEntries, int minimumWidth = 0)
+    {
+        entries = std::move (newEntries);
+        options = juce::PopupMenu::Options().withStandardItemHeight (lookAndFeel.getPopupMenuItemHeight());
+
+        const auto border = lookAndFeel.getPopupMenuBorderSizeWithOptions (options);
+        int width = 0, height = 0;
+        itemHeights.clear();
+
+        for (auto& entry : entries)
+        {
+            int w = 0, h = 0;
+            lookAndFeel.getIdealPopupMenuItemSizeWithOptions (entry.item.text, entry.item.isSeparator,
+                                                              options.getStandardItemHeight(), w, h, options);
+            width = juce::jmax (width, w);
+            height += h;
+            itemHeights.push_back (h);
+        }
+
+        // Items span the whole column, border included, as in the framework's menu window.
+        setSize (juce::jmax (minimumWidth, width + 2 * border), height + 2 * border);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        lookAndFeel.drawPopupMenuBackgroundWithOptions (g, getWidth(), getHeight(), options);
+
+        const auto border = lookAndFeel.getPopupMenuBorderSizeWithOptions (options);
+        auto y = border;
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const juce::Rectangle<int> area (0, y, getWidth(), itemHeights[i]);
+            lookAndFeel.drawPopupMenuItemWithOptions (g, area, entries[i].highlighted, entries[i].item, options);
+            y += itemHeights[i];
+        }
+    }
+
+private:
+    CalventLookAndFeelV1& lookAndFeel;
+    std::vector<Entry> entries;
+    std::vector<int> itemHeights;
+    juce::PopupMenu::Options options;
+};
+
+/** A tooltip as its window would show it below and right of the mouse. */
+class TooltipPreview : public juce::Component
+{
+public:
+    TooltipPreview (CalventLookAndFeelV1& lf, juce::String tipText) : lookAndFeel (lf), tip (std::move (tipText))
+    {
+        setSize (lookAndFeel.getTooltipBounds (tip, {}, { 0, 0, 2000, 2000 }).getWidth(),
+                 lookAndFeel.getTooltipBounds (tip, {}, { 0, 0, 2000, 2000 }).getHeight());
+    }
+
+    void paint (juce::Graphics& g) override { lookAndFeel.drawTooltip (g, tip, getWidth(), getHeight()); }
+
+private:
+    CalventLookAndFeelV1& lookAndFeel;
+    juce::String tip;
+};
+
+// The button groups, the plain buttons, a document window's title bar, menus,
+// a combo box and tooltips.
+class ButtonsAndMenusPanel : public juce::Component
+{
+public:
+    ButtonsAndMenusPanel (CalventLookAndFeelV1& lf, juce::AudioProcessorValueTreeState& tree, float scale)
+        : lookAndFeel (lf),
+          frequencyRange (tree, "FrequencyRange"),
+          outputMode (tree, "OutputMode"),
+          quality (tree, "Quality"),
+          menu (lf),
+          comboList (lf),
+          tooltip (lf, "Reduction of the sibilance in dB"),
+          longTooltip (lf, "Listen to what the detector hears: the band that triggers the reduction, "
+                           "soloed, so that the frequency range can be set by ear."),
+          document ("Preset", lf.findColour (CalventLookAndFeelV1::paletteColourId (14)),
+                    juce::DocumentWindow::allButtons, false)
+    {
+        lookAndFeel.unit = (float) (int) (500.0f * scale) / 500.0f * 27.84f;
+
+        for (auto* group : { &frequencyRange.buttons, &outputMode.buttons })
+            for (auto* button : *group)
+            {
+                button->getProperties().set (fontSizeInUnits, 0.7);
+                addAndMakeVisible (button);
+            }
+
+        for (auto* c : std::initializer_list<juce::Component*> { &mainMenu, &close, &fixedClose, &quality, &noChoice,
+                                                                 &menu, &comboList, &tooltip, &longTooltip, &document })
+            addAndMakeVisible (c);
+
+        const char* labelTexts[] { "Label button", "hovered", "pressed", "disabled" };
+        for (size_t i = 0; i < labelButtons.size(); ++i)
+        {
+            labelButtons[i].setButtonText (labelTexts[i]);
+            addAndMakeVisible (labelButtons[i]);
+        }
+        labelButtons[3].setEnabled (false);
+
+        noChoice.setTitle ("Preset");
+        noChoice.setTextWhenNothingSelected ("none");
+        noChoice.addItem ("Default", 1);
+
+        juce::PopupMenu subMenu;
+        subMenu.addItem ("Inner", [] {});
+        std::vector<MenuPreview::Entry> entries;
+        const auto add = [&entries] (juce::PopupMenu::Item item, bool highlighted = false)
+        {
+            item.itemID = item.itemID == 0 ? 1 : item.itemID;
+            entries.push_back ({ std::move (item), highlighted });
+        };
+        add (juce::PopupMenu::Item ("Load preset"));
+        add (juce::PopupMenu::Item ("Save preset"), true);
+        add (juce::PopupMenu::Item ("Delete preset").setEnabled (false));
+        juce::PopupMenu::Item separator;
+        separator.isSeparator = true;
+        add (separator);
+        add (juce::PopupMenu::Item ("Default").setTicked (true));
+        add (juce::PopupMenu::Item ("Colour").setColour (lf.findColour (CalventLookAndFeelV1::paletteColourId (12))));
+        juce::PopupMenu::Item more ("More");
+        more.subMenu = std::make_unique<juce::PopupMenu> (subMenu);
+        add (std::move (more));
+        add (juce::PopupMenu::Item ("About\nupdate available"));
+        menu.setEntries (std::move (entries));
+
+        std::vector<MenuPreview::Entry> choices;
+        for (int i = 0; i < qualityChoices.size(); ++i)
+        {
+            juce::PopupMenu::Item item (qualityChoices[i]);
+            item.itemID = i + 1;
+            item.isTicked = i + 1 == quality.getSelectedId();
+            choices.push_back ({ std::move (item), i == 3 });
+        }
+        comboList.setEntries (std::move (choices), (int) (lookAndFeel.unit * 7.0f));
+
+        document.setTitleBarHeight ((int) (lookAndFeel.unit * 1.2f));
+        setSize ((int) (500.0f * scale), (int) (740.0f * scale));
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
+
+    void resized() override
+    {
+        const auto u = lookAndFeel.unit;
+        const auto at = [u] (float x, float y, float w, float h)
+        { return juce::Rectangle<float> (x * u, y * u, w * u, h * u).toNearestInt(); };
+
+        for (int i = 0; i < frequencyRange.buttons.size(); ++i)
+            frequencyRange.buttons[i]->setBounds (at (0.5f + (float) i * 2.6f, 0.5f, 2.5f, 1.1f));
+        for (int i = 0; i < outputMode.buttons.size(); ++i)
+            outputMode.buttons[i]->setBounds (at (11.5f + (float) i * 2.6f, 0.5f, 2.5f, 1.1f));
+
+        mainMenu.setBounds (at (0.5f, 2.2f, 1.2f, 1.2f));
+        close.setBounds (at (2.2f, 2.2f, 1.2f, 1.2f));
+        fixedClose.setBounds (at (3.9f, 2.2f, 1.2f, 1.2f));
+
+        for (size_t i = 0; i < labelButtons.size(); ++i)
+            labelButtons[i].setBounds (at (5.8f + (float) i * 2.9f, 2.2f, i == 0 ? 3.4f : 2.6f, 1.0f).translated (i == 0 ? 0 : (int) (0.6f * u), 0));
+
+        quality.setBounds (at (0.5f, 4.0f, 7.0f, 1.0f));
+        noChoice.setBounds (at (8.5f, 4.0f, 7.0f, 1.0f));
+        document.setBounds (at (0.5f, 5.5f, 16.5f, 3.0f));
+
+        menu.setTopLeftPosition (at (0.5f, 9.0f, 0.0f, 0.0f).getPosition());
+        comboList.setTopLeftPosition (at (9.5f, 9.0f, 0.0f, 0.0f).getPosition());
+        tooltip.setTopLeftPosition (at (9.5f, 16.0f, 0.0f, 0.0f).getPosition());
+        longTooltip.setTopLeftPosition (at (0.5f, 23.0f, 0.0f, 0.0f).getPosition());
+    }
+
+    void showButtonStates()
+    {
+        labelButtons[1].setState (juce::Button::buttonOver);
+        labelButtons[2].setState (juce::Button::buttonDown);
+        close.setState (juce::Button::buttonOver);
+    }
+
+    CalventLookAndFeelV1& lookAndFeel;
+    ParameterRadioGroup frequencyRange;
+    ParameterOptionalGroup outputMode;
+    MainMenuButton mainMenu;
+    CloseButton close;
+    FixedSizeCloseButton fixedClose;
+    std::array<LabelButton, 4> labelButtons;
+    ParameterComboBox quality;
+    juce::ComboBox noChoice;
+    MenuPreview menu, comboList;
+    TooltipPreview tooltip, longTooltip;
+    juce::DocumentWindow document;
+};
+
+bool writeButtonsAndMenus (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcessorValueTreeState& tree, float scale,
+                           const juce::File& folder)
+{
+    ButtonsAndMenusPanel panel (lookAndFeel, tree, scale);
+    panel.showButtonStates();
+    const auto file = folder.getChildFile ("buttons-and-menus-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+    const auto ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file);
+    std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+    return ok;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -167,6 +387,7 @@ int main (int argc, char** argv)
     // Bypassed, so the plain power button's overlay shows.
     host.parameter ("On").setValueNotifyingHost (0.0f);
     host.parameter ("Processing").setValueNotifyingHost (0.6f);
+    host.parameter ("OutputMode").setValueNotifyingHost (host.parameter ("OutputMode").convertTo0to1 (1.0f));
 
     // As the editor does: the controls find the look-and-feel while they are built.
     CalventLookAndFeelV1 lookAndFeel;
@@ -180,6 +401,8 @@ int main (int argc, char** argv)
         const auto file = folder.getChildFile ("widgets-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
         ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file) && ok;
         std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+
+        ok = writeButtonsAndMenus (lookAndFeel, host.apvts, scale, folder) && ok;
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
