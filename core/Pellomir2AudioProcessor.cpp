@@ -139,12 +139,26 @@ void Pellomir2AudioProcessor::updateParameters()
 }
 
 //==============================================================================
+namespace
+{
+void replaceNonFiniteWithZero (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+}
+} // namespace
+
 void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    // Hosts pass on NaN and infinite samples from other plug-ins; one of them
+    // would stay in every filter and mixer state until the next prepare.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        replaceNonFiniteWithZero (buffer.getWritePointer (channel), buffer.getNumSamples());
 
     const auto n = (size_t) buffer.getNumSamples();
     const auto channels = (size_t) juce::jmin (buffer.getNumChannels(), numChannels);

@@ -664,3 +664,52 @@ TEST_F (ProcessorFixture, HostBypassLeavesTheParametersAndTransportAlone)
     render (silence (2, 512));
     EXPECT_TRUE (processor.transportStarted.load());
 }
+
+TEST_F (ProcessorFixture, NonFiniteInputIsPlayedAsSilence)
+{
+    // A bad sample from an earlier plug-in must cost no more than itself: the
+    // output equals that of the same input with a zero in its place.
+    struct Row { float bad; float on; float mode; };
+    const auto inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = { { std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f },
+                         { inf, 1.0f, 0.0f },
+                         { -inf, 1.0f, 1.0f },
+                         { inf, 1.0f, 2.0f },
+                         { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.bad) + " on " + juce::String (row.on) + " mode " + juce::String (row.mode));
+        auto clean = noise (2, 4096, 0.5f);
+        auto dirty (clean);
+        dirty.setSample (0, 1000, row.bad);
+        clean.setSample (0, 1000, 0.0f);
+
+        const auto run = [&] (const juce::AudioBuffer<float>& input)
+        {
+            Pellomir2AudioProcessor fresh;
+            for (const auto& [id, value] : { std::pair { "On", row.on }, std::pair { "OutputMode", row.mode },
+                                            std::pair { "Quality", 1.0f }, std::pair { "Processing", -40.0f } })
+            {
+                auto* parameter = fresh.apvts.getParameter (id);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            }
+            fresh.setRateAndBufferSizeDetails (rate, maxBlock);
+            fresh.prepareToPlay (rate, maxBlock);
+            juce::AudioBuffer<float> output (input);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < output.getNumSamples(); start += maxBlock)
+            {
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, maxBlock);
+                fresh.processBlock (block, midi);
+            }
+            return output;
+        };
+
+        const auto expected = run (clean);
+        const auto actual = run (dirty);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
+    }
+}
