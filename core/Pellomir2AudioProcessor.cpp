@@ -122,7 +122,10 @@ void Pellomir2AudioProcessor::updateParameters()
     filterListenMixer.setWetMixProportion (mode == 2 ? 0.0f : 1.0f);
 
     makeupGain.setGainDecibels (rawValue (makeupGainIndex));
+}
 
+void Pellomir2AudioProcessor::followTransport()
+{
     if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())
@@ -170,6 +173,7 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     auto io = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, channels);
 
     updateParameters();
+    followTransport();
 
     bypassMixer.pushDrySamples (io);
     mixMixer.pushDrySamples (io);

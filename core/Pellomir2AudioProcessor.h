@@ -65,6 +65,8 @@ public:
 
 private:
     void updateParameters();
+    /** Reads the play head, which the framework allows only while a block is processed. */
+    void followTransport();
     void prepareOversampledProcessing (int oversamplerLatency);
     float rawValue (ParameterIndex index) const noexcept { return rawValues[(size_t) index]->load(); }
 

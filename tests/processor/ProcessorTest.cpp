@@ -33,12 +33,14 @@ class PlayHead : public juce::AudioPlayHead
 public:
     juce::Optional<PositionInfo> getPosition() const override
     {
+        ++reads;
         PositionInfo info;
         info.setIsPlaying (playing);
         return info;
     }
 
     bool playing = false;
+    mutable int reads = 0;
 };
 } // namespace
 
@@ -418,8 +420,12 @@ TEST_F (ProcessorFixture, TransportStartIsRaisedOncePerStart)
     block();
     EXPECT_TRUE (taken()) << "second start";
 
-    // A new prepare forgets that the host was playing.
+    // A new prepare forgets that the host was playing; the play head may be
+    // read only while a block is processed.
+    head.reads = 0;
     prepare();
+    EXPECT_EQ (head.reads, 0);
+    EXPECT_FALSE (taken());
     block();
     EXPECT_TRUE (taken());
 }
