@@ -484,6 +484,52 @@ TEST_F (ProcessorFixture, BlocksOfAnySizeUpToTheMaximum)
     }
 }
 
+TEST_F (ProcessorFixture, EmptyAndOversizedBlocksPlayAsIfCutToTheMaximum)
+{
+    // Hosts send empty blocks and some overshoot the size they announced: the
+    // output must equal that of the same input in blocks of the prepared size.
+    constexpr int prepared = 64;
+    const auto input = noise (2, 4096, 0.8f);
+    const auto renderInBlocks = [&] (const std::vector<int>& sizes, std::int64_t& allocations)
+    {
+        Pellomir2AudioProcessor fresh;
+        for (const auto& [id, value] : { std::pair { "Quality", 1.0f }, std::pair { "Processing", -40.0f } })
+        {
+            auto* parameter = fresh.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+        fresh.setRateAndBufferSizeDetails (rate, prepared);
+        fresh.prepareToPlay (rate, prepared);
+
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+        ScopedAllocationCheck check;
+        auto start = 0;
+        for (const auto size : sizes)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, size);
+            fresh.processBlock (block, midi);
+            start += size;
+        }
+        allocations = check.getNumAllocations();
+        return output;
+    };
+
+    std::int64_t allocations = 0;
+    const auto expected = renderInBlocks (std::vector<int> (4096 / prepared, prepared), allocations);
+
+    // Debug builds report the framework's assertions on stderr; none may fire.
+    ::testing::internal::CaptureStderr();
+    const auto actual = renderInBlocks ({ 0, 1000, 0, 64, 0, 1, 0, 3031 }, allocations);
+    const auto messages = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (messages.find ("Assertion"), std::string::npos) << messages;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
+}
+
 TEST_F (ProcessorFixture, DamagedStateChunks)
 {
     set ("Processing", -33.3f);
