@@ -850,17 +850,20 @@ TEST_F (ProcessorFixture, HostBypassLeavesTheParametersAndTransportAlone)
     EXPECT_TRUE (processor.transportStarted.load());
 }
 
-TEST_F (ProcessorFixture, NonFiniteInputIsPlayedAsSilence)
+TEST_F (ProcessorFixture, BrokenInputSamplesPlayAsSilence)
 {
     // A bad sample from an earlier plug-in must cost no more than itself: the
-    // output equals that of the same input with a zero in its place.
+    // output equals that of the same input with a zero in its place. Samples
+    // near the float limit overflow the filters into NaN just the same.
     struct Row { float bad; float on; float mode; };
     const auto inf = std::numeric_limits<float>::infinity();
     const Row rows[] = { { std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f },
                          { inf, 1.0f, 0.0f },
                          { -inf, 1.0f, 1.0f },
                          { inf, 1.0f, 2.0f },
-                         { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f } };
+                         { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f },
+                         { 3.0e38f, 1.0f, 0.0f },
+                         { -3.0e38f, 1.0f, 2.0f } };
 
     for (const auto& row : rows)
     {
