@@ -18,7 +18,7 @@ public:
     }
 
 private:
-    static constexpr int pollIntervalMs = 5;
+    static constexpr int pollIntervalMs = 10;
     LiveOversampler& owner;
 };
 
