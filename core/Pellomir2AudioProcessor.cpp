@@ -184,7 +184,7 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         processPiece (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedSize, numSamples - start)));
 }
 
-void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole) noexcept
+void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
 {
     const auto n = whole.getNumSamples();
     const auto channels = juce::jmin (whole.getNumChannels(), (size_t) numChannels);
