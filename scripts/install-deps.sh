@@ -7,7 +7,7 @@ packages=(
     juce-modules-source libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils ardour
-    xvfb libx11-dev
+    xvfb libx11-dev libxtst-dev
 )
 
 missing=()

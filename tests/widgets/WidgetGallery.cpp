@@ -2,6 +2,7 @@
 // GUI scale, so that anyone can look at them. Usage: WidgetGallery [folder]
 
 #include "core/Parameters.h"
+#include "tests/support/GalleryOutput.h"
 #include "tests/support/ParameterTree.h"
 #include "widgets/CalventLookAndFeelV1.h"
 #include "widgets/ComponentProperties.h"
@@ -168,13 +169,6 @@ public:
     juce::Label label;
 };
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
 // Every swatch lies wholly inside the panel; says which one does not.
 bool swatchesFit (const juce::Component& panel, float u)
 {
@@ -309,8 +303,7 @@ bool writeMeterImages (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcessorVa
     {
         MeterGalleryPanel panel (lookAndFeel, tree, scale);
         const auto file = folder.getChildFile ("meters-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-        ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file) && ok;
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+        ok = GalleryOutput::write (panel, file) && ok;
     }
 
     return ok;
@@ -528,8 +521,7 @@ bool writeButtonsAndMenus (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcess
     ButtonsAndMenusPanel panel (lookAndFeel, tree, scale);
     panel.showButtonStates();
     const auto file = folder.getChildFile ("buttons-and-menus-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-    const auto ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file);
-    std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+    const auto ok = GalleryOutput::write (panel, file);
     return ok;
 }
 } // namespace
@@ -537,9 +529,7 @@ bool writeButtonsAndMenus (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcess
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                                 : juce::File::getCurrentWorkingDirectory();
-    folder.createDirectory();
+    const auto folder = GalleryOutput::folder (argc, argv);
 
     ParameterTreeHost host, switchedOnHost;
     // Bypassed, so the plain power button's overlay shows.
@@ -557,9 +547,8 @@ int main (int argc, char** argv)
         GalleryPanel panel (lookAndFeel, host.apvts, switchedOnHost.apvts, scale);
         panel.pressPowerIcon();
         const auto file = folder.getChildFile ("widgets-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-        ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file) && ok;
+        ok = GalleryOutput::write (panel, file) && ok;
         ok = swatchesFit (panel, lookAndFeel.unit) && ok;
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
 
         ok = writeButtonsAndMenus (lookAndFeel, host.apvts, scale, folder) && ok;
     }
