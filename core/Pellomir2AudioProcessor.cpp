@@ -124,7 +124,10 @@ void Pellomir2AudioProcessor::updateParameters()
     filterListenMixer.setWetMixProportion (mode == 2 ? 0.0f : 1.0f);
 
     makeupGain.setGainDecibels (rawValue (makeupGainIndex));
+}
 
+void Pellomir2AudioProcessor::followTransport()
+{
     if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())
@@ -141,6 +144,20 @@ void Pellomir2AudioProcessor::updateParameters()
 }
 
 //==============================================================================
+namespace
+{
+// Beyond +200 dBFS a sample is as broken as a NaN: near the float limit the
+// filters overflow to infinity, and from there to NaN.
+constexpr float largestSample = 1.0e10f;
+
+/** NaN fails the comparison too. */
+void replaceBrokenSamplesWithZero (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::abs (samples[i]) <= largestSample ? samples[i] : 0.0f;
+}
+} // namespace
+
 void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -148,16 +165,36 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    const auto n = (size_t) buffer.getNumSamples();
-    const auto channels = (size_t) juce::jmin (buffer.getNumChannels(), numChannels);
-    jassert ((int) n <= workBuffer.getNumSamples());
+    // Hosts pass on NaN and infinite samples from other plug-ins; one of them
+    // would stay in every filter and mixer state until the next prepare.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        replaceBrokenSamplesWithZero (buffer.getWritePointer (channel), buffer.getNumSamples());
+
+    updateParameters();
+    followTransport();
+
+    // Empty blocks (validators send them) have nothing to process. Blocks longer
+    // than prepared (some hosts overshoot) go through in pieces that fit the
+    // work buffers and the mixers' dry delays.
+    const auto numSamples = buffer.getNumSamples();
+    const auto preparedSize = workBuffer.getNumSamples();
+    if (numSamples == 0 || preparedSize == 0)
+        return;
+
+    auto whole = juce::dsp::AudioBlock<float> (buffer);
+    for (int start = 0; start < numSamples; start += preparedSize)
+        processPiece (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedSize, numSamples - start)));
+}
+
+void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
+{
+    const auto n = whole.getNumSamples();
+    const auto channels = juce::jmin (whole.getNumChannels(), (size_t) numChannels);
 
     auto work = juce::dsp::AudioBlock<float> (workBuffer).getSubBlock (0, n);
     auto main = work.getSubsetChannelBlock (0, channels);
     auto detector = work.getSubsetChannelBlock ((size_t) numChannels, channels);
-    auto io = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, channels);
-
-    updateParameters();
+    auto io = whole.getSubsetChannelBlock (0, channels);
 
     bypassMixer.pushDrySamples (io);
     mixMixer.pushDrySamples (io);
@@ -196,7 +233,6 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     io.copyFrom (main);
 
-    auto whole = juce::dsp::AudioBlock<float> (buffer);
     latencyPad.process (juce::dsp::ProcessContextReplacing<float> (whole));
 
     mixMixer.mixWetSamples (io);

@@ -34,101 +34,99 @@ void addChoiceButtons (juce::OwnedArray<juce::Button>& buttons, const juce::Stri
 } // namespace
 
 //==============================================================================
-RadioGroupParameterAttachment::RadioGroupParameterAttachment (juce::RangedAudioParameter& parameter,
-                                                              juce::OwnedArray<juce::Button>& buttonsToUse,
-                                                              int radioGroupId, juce::UndoManager* undoManager)
+ButtonGroupParameterAttachment::ButtonGroupParameterAttachment (juce::RangedAudioParameter& parameter,
+                                                                juce::OwnedArray<juce::Button>& buttonsToUse,
+                                                                juce::UndoManager* undoManager)
     : buttons (buttonsToUse),
-      attachment (parameter, [this] (float value) { setValue (value); }, undoManager)
+      attachment (parameter,
+                  [this] (float value)
+                  {
+                      const ScopedFlag ignoring (ignoreCallbacks);
+                      showChoice ((int) value);
+                  },
+                  undoManager)
+{
+}
+
+ButtonGroupParameterAttachment::~ButtonGroupParameterAttachment()
 {
     for (auto* button : buttons)
-        button->setRadioGroupId (radioGroupId);
+        button->removeListener (this);
+}
 
+void ButtonGroupParameterAttachment::connect()
+{
     attachment.sendInitialUpdate();
 
     for (auto* button : buttons)
         button->addListener (this);
 }
 
-RadioGroupParameterAttachment::~RadioGroupParameterAttachment()
+void ButtonGroupParameterAttachment::buttonClicked (juce::Button* button)
 {
-    for (auto* button : buttons)
-        button->removeListener (this);
+    if (ignoreCallbacks)
+        return;
+
+    const auto choice = choiceAfterClick (*button);
+
+    if (choice >= 0)
+        attachment.setValueAsCompleteGesture ((float) choice);
 }
 
-void RadioGroupParameterAttachment::setValue (float newValue)
+//==============================================================================
+RadioGroupParameterAttachment::RadioGroupParameterAttachment (juce::RangedAudioParameter& parameter,
+                                                              juce::OwnedArray<juce::Button>& buttonsToUse,
+                                                              int radioGroupId, juce::UndoManager* undoManager)
+    : ButtonGroupParameterAttachment (parameter, buttonsToUse, undoManager)
 {
-    const ScopedFlag ignoring (ignoreCallbacks);
+    for (auto* button : buttons)
+        button->setRadioGroupId (radioGroupId);
 
-    const auto index = (int) newValue;
+    connect();
+}
 
+void RadioGroupParameterAttachment::showChoice (int index)
+{
     // An index with no button leaves the lit one as it is.
     if (auto* button = buttons[index])
         button->setToggleState (true, juce::sendNotificationSync);
 }
 
-void RadioGroupParameterAttachment::buttonClicked (juce::Button* button)
+int RadioGroupParameterAttachment::choiceAfterClick (juce::Button& button)
 {
-    if (ignoreCallbacks)
-        return;
-
     // Also reached for the button the radio behaviour switches off; its index is
     // the current value, so it changes nothing.
-    const auto index = buttons.indexOf (button);
-
-    if (index >= 0)
-        attachment.setValueAsCompleteGesture ((float) index);
+    return buttons.indexOf (&button);
 }
 
 //==============================================================================
 OptionalGroupParameterAttachment::OptionalGroupParameterAttachment (juce::RangedAudioParameter& parameter,
                                                                     juce::OwnedArray<juce::Button>& buttonsToUse,
                                                                     juce::UndoManager* undoManager)
-    : buttons (buttonsToUse),
-      attachment (parameter, [this] (float value) { setValue (value); }, undoManager)
+    : ButtonGroupParameterAttachment (parameter, buttonsToUse, undoManager)
 {
-    attachment.sendInitialUpdate();
-
-    for (auto* button : buttons)
-        button->addListener (this);
+    connect();
 }
 
-OptionalGroupParameterAttachment::~OptionalGroupParameterAttachment()
+void OptionalGroupParameterAttachment::showChoice (int index)
 {
-    for (auto* button : buttons)
-        button->removeListener (this);
-}
-
-void OptionalGroupParameterAttachment::setValue (float newValue)
-{
-    const ScopedFlag ignoring (ignoreCallbacks);
-
-    const auto index = (int) newValue;
-
     for (int i = 0; i < buttons.size(); ++i)
         buttons.getUnchecked (i)->setToggleState (index == i + 1, juce::sendNotificationSync);
 }
 
-void OptionalGroupParameterAttachment::buttonClicked (juce::Button* button)
+int OptionalGroupParameterAttachment::choiceAfterClick (juce::Button& button)
 {
-    if (ignoreCallbacks)
-        return;
-
     // The framework has already flipped the clicked button.
-    if (button->getToggleState())
+    if (button.getToggleState())
         for (auto* other : buttons)
-            if (other != button)
+            if (other != &button)
                 other->setToggleState (false, juce::dontSendNotification);
-
-    int value = 0;
 
     for (int i = 0; i < buttons.size(); ++i)
         if (buttons.getUnchecked (i)->getToggleState())
-        {
-            value = i + 1;
-            break;
-        }
+            return i + 1;
 
-    attachment.setValueAsCompleteGesture ((float) value);
+    return 0;
 }
 
 //==============================================================================

@@ -10,43 +10,60 @@
     once the group is built.
 */
 
+/** What both groups' attachments share: the parameter, the buttons, one gesture
+    and undo step per click, and no echo while the parameter relights the buttons. */
+class ButtonGroupParameterAttachment : private juce::Button::Listener
+{
+public:
+    ~ButtonGroupParameterAttachment() override;
+
+protected:
+    ButtonGroupParameterAttachment (juce::RangedAudioParameter& parameter, juce::OwnedArray<juce::Button>& buttons,
+                                    juce::UndoManager* undoManager);
+
+    /** Shows the parameter's choice and starts following clicks; the last step of a derived constructor. */
+    void connect();
+
+    /** Lights the buttons for a choice index. */
+    virtual void showChoice (int index) = 0;
+    /** The choice index a click on the button asks for, or -1 for none. */
+    virtual int choiceAfterClick (juce::Button& button) = 0;
+
+    juce::OwnedArray<juce::Button>& buttons;
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    juce::ParameterAttachment attachment;
+    bool ignoreCallbacks = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ButtonGroupParameterAttachment)
+};
+
+//==============================================================================
 /** Keeps one lit button of a radio group and the parameter's choice index in step. */
-class RadioGroupParameterAttachment : private juce::Button::Listener
+class RadioGroupParameterAttachment : public ButtonGroupParameterAttachment
 {
 public:
     RadioGroupParameterAttachment (juce::RangedAudioParameter& parameter, juce::OwnedArray<juce::Button>& buttons,
                                    int radioGroupId, juce::UndoManager* undoManager);
-    ~RadioGroupParameterAttachment() override;
 
 private:
-    void buttonClicked (juce::Button*) override;
-    void setValue (float newValue);
-
-    juce::OwnedArray<juce::Button>& buttons;
-    juce::ParameterAttachment attachment;
-    bool ignoreCallbacks = false;
-
-    JUCE_DECLARE_NON_COPYABLE (RadioGroupParameterAttachment)
+    void showChoice (int index) override;
+    int choiceAfterClick (juce::Button& button) override;
 };
 
 //==============================================================================
 /** Keeps at most one lit button and the parameter in step; none lit is choice 0. */
-class OptionalGroupParameterAttachment : private juce::Button::Listener
+class OptionalGroupParameterAttachment : public ButtonGroupParameterAttachment
 {
 public:
     OptionalGroupParameterAttachment (juce::RangedAudioParameter& parameter, juce::OwnedArray<juce::Button>& buttons,
                                       juce::UndoManager* undoManager);
-    ~OptionalGroupParameterAttachment() override;
 
 private:
-    void buttonClicked (juce::Button*) override;
-    void setValue (float newValue);
-
-    juce::OwnedArray<juce::Button>& buttons;
-    juce::ParameterAttachment attachment;
-    bool ignoreCallbacks = false;
-
-    JUCE_DECLARE_NON_COPYABLE (OptionalGroupParameterAttachment)
+    void showChoice (int index) override;
+    int choiceAfterClick (juce::Button& button) override;
 };
 
 //==============================================================================

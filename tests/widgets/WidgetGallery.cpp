@@ -1,6 +1,7 @@
 // Draws every control and the look-and-feel's pieces into PNG files, one per
 // GUI scale, so that anyone can look at them. Usage: WidgetGallery [folder]
 
+#include "core/Parameters.h"
 #include "tests/support/GalleryOutput.h"
 #include "tests/support/ParameterTree.h"
 #include "widgets/CalventLookAndFeelV1.h"
@@ -168,11 +169,144 @@ public:
     juce::Label label;
 };
 
-bool writePng (const juce::Image& image, const juce::File& file)
+// Every swatch lies wholly inside the panel; says which one does not.
+bool swatchesFit (const juce::Component& panel, float u)
 {
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    for (int id = 1; id <= numPaletteColours; ++id)
+        if (! panel.getLocalBounds().toFloat().contains (paletteSwatchBounds (id, u, panel.getWidth())))
+        {
+            std::fprintf (stderr, "palette swatch %d lies outside the %d px panel\n", id, panel.getWidth());
+            return false;
+        }
+
+    return true;
+}
+
+//==============================================================================
+// The meters after a few fixed sequences of controller ticks, one column per
+// sequence: input meter, output meter, and the ring around a Processing knob.
+using LevelTable = MeterController::LevelTable;
+
+// Rows as the editor registers its probes: reduction, input, output, detector band.
+LevelTable meterTick (float reductionDb, float inputDb, float outputDb, float bandDb)
+{
+    const auto row = [] (float peakDb) { return std::vector<MeterController::ChannelLevel> (2, { peakDb, peakDb - 8.0f }); };
+    return { row (reductionDb), row (inputDb), row (outputDb), row (bandDb) };
+}
+
+struct MeterSequence
+{
+    const char* name;
+    std::vector<LevelTable> ticks;
+};
+
+std::vector<MeterSequence> meterSequences()
+{
+    constexpr auto silent = MeterController::meterFloorDb;
+    const auto repeated = [] (std::vector<LevelTable> ticks, const LevelTable& tick, int count)
+    {
+        ticks.insert (ticks.end(), (size_t) count, tick);
+        return ticks;
+    };
+
+    return {
+        { "Silence", { meterTick (0.0f, silent, silent, silent) } },
+        { "Steady -12 dB", repeated ({}, meterTick (-3.5f, -12.0f, -15.5f, -24.0f), 20) },
+        { "Peak -3 dB, falling", repeated ({ meterTick (-8.0f, -3.04f, -11.0f, -6.0f) },
+                                          meterTick (0.0f, silent, silent, silent), 6) },
+        { "Over 0 dB", { meterTick (-0.05f, 0.5f, 1.5f, 0.0f) } },
+        { "Reduction fading", repeated ({ meterTick (-6.0f, -6.0f, -12.0f, -10.0f) },
+                                        meterTick (0.0f, -20.0f, -20.0f, -40.0f), 50) },
+    };
+}
+
+class MeterGalleryPanel : public juce::Component
+{
+public:
+    MeterGalleryPanel (CalventLookAndFeelV1& lf, juce::AudioProcessorValueTreeState& tree, float scale)
+        : lookAndFeel (lf)
+    {
+        lookAndFeel.unit = (float) (int) (500.0f * scale) / 500.0f * 27.84f;
+
+        for (const auto& sequence : meterSequences())
+        {
+            auto& column = *columns.add (new Column (tree, sequence.name));
+            for (auto* c : std::initializer_list<juce::Component*> { &column.caption, &column.input, &column.output,
+                                                                     &column.knob, &column.ring })
+                addAndMakeVisible (c);
+            column.ring.toBehind (&column.knob); // as the editor draws it
+
+            for (const auto& tick : sequence.ticks)
+                for (auto* meter : std::initializer_list<MeterController::Listener*> { &column.input, &column.output,
+                                                                                       &column.ring })
+                    meter->levelsUpdated (tick);
+        }
+
+        const auto u = lookAndFeel.unit;
+        setSize ((int) ((float) columns.size() * columnWidth * u + u), (int) (21.0f * u));
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
+
+    void resized() override
+    {
+        const auto u = lookAndFeel.unit;
+        const auto at = [u] (float x, float y, float w, float h)
+        { return juce::Rectangle<float> (x * u, y * u, w * u, h * u).toNearestInt(); };
+
+        for (int i = 0; i < columns.size(); ++i)
+        {
+            auto& column = *columns[i];
+            const auto x = 0.5f + (float) i * columnWidth;
+            column.caption.setBounds (at (x, 0.4f, columnWidth - 0.2f, 1.0f));
+            column.input.setBounds (at (x, 1.6f, 3.09f, 11.2f));
+            column.output.setBounds (at (x + 3.3f, 1.6f, 3.09f, 11.2f));
+            column.knob.setBounds (at (x + 1.0f, 14.0f, 4.31f, 5.75f));
+            column.ring.resized();
+        }
+    }
+
+private:
+    static constexpr float columnWidth = 7.0f;
+
+    struct Column
+    {
+        Column (juce::AudioProcessorValueTreeState& tree, const char* name)
+            : knob (tree, "Processing"), ring (knob, 3, processingRange, 30.0f)
+        {
+            caption.setText (name, juce::dontSendNotification);
+            if (auto* lf = dynamic_cast<CalventLookAndFeelV1*> (&caption.getLookAndFeel()))
+                caption.setFont (juce::Font (lf->getRegularTypeface()));
+            input.setLabelText ("Input Level");
+            input.setLabelJustification (juce::Justification::centredLeft);
+            output.setLabelText ("Output Level");
+            output.setLabelJustification (juce::Justification::centredRight);
+        }
+
+        juce::Label caption;
+        LevelMeter input { 1, 2, { -48.0f, 0.0f }, 30.0f };
+        LevelAndDifferenceMeter output { 2, 0, 2, { -48.0f, 0.0f }, 30.0f };
+        ParameterKnob knob;
+        KnobMeter ring;
+    };
+
+    CalventLookAndFeelV1& lookAndFeel;
+    juce::OwnedArray<Column> columns;
+};
+
+bool writeMeterImages (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcessorValueTreeState& tree,
+                       const juce::File& folder)
+{
+    auto ok = true;
+
+    for (const auto scale : { 0.5f, 1.0f, 1.5f })
+    {
+        MeterGalleryPanel panel (lookAndFeel, tree, scale);
+        const auto file = folder.getChildFile ("meters-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
+        ok = GalleryOutput::write (panel, file) && ok;
+    }
+
+    return ok;
 }
 
 //==============================================================================
@@ -387,149 +521,7 @@ bool writeButtonsAndMenus (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcess
     ButtonsAndMenusPanel panel (lookAndFeel, tree, scale);
     panel.showButtonStates();
     const auto file = folder.getChildFile ("buttons-and-menus-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-    const auto ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file);
-    std::printf ("%s\n", file.getFullPathName().toRawUTF8());
-    return ok;
-}
-
-// Every swatch lies wholly inside the panel; says which one does not.
-bool swatchesFit (const juce::Component& panel, float u)
-{
-    for (int id = 1; id <= numPaletteColours; ++id)
-        if (! panel.getLocalBounds().toFloat().contains (paletteSwatchBounds (id, u, panel.getWidth())))
-        {
-            std::fprintf (stderr, "palette swatch %d lies outside the %d px panel\n", id, panel.getWidth());
-            return false;
-        }
-
-    return true;
-}
-
-//==============================================================================
-// The meters after a few fixed sequences of controller ticks, one column per
-// sequence: input meter, output meter, and the ring around a Processing knob.
-using LevelTable = MeterController::LevelTable;
-
-// Rows as the editor registers its probes: reduction, input, output, detector band.
-LevelTable meterTick (float reductionDb, float inputDb, float outputDb, float bandDb)
-{
-    const auto row = [] (float peakDb) { return std::vector<MeterController::ChannelLevel> (2, { peakDb, peakDb - 8.0f }); };
-    return { row (reductionDb), row (inputDb), row (outputDb), row (bandDb) };
-}
-
-struct MeterSequence
-{
-    const char* name;
-    std::vector<LevelTable> ticks;
-};
-
-std::vector<MeterSequence> meterSequences()
-{
-    constexpr auto silent = MeterController::meterFloorDb;
-    const auto repeated = [] (std::vector<LevelTable> ticks, const LevelTable& tick, int count)
-    {
-        ticks.insert (ticks.end(), (size_t) count, tick);
-        return ticks;
-    };
-
-    return {
-        { "Silence", { meterTick (0.0f, silent, silent, silent) } },
-        { "Steady -12 dB", repeated ({}, meterTick (-3.5f, -12.0f, -15.5f, -24.0f), 20) },
-        { "Peak -3 dB, falling", repeated ({ meterTick (-8.0f, -3.04f, -11.0f, -6.0f) },
-                                          meterTick (0.0f, silent, silent, silent), 6) },
-        { "Over 0 dB", { meterTick (-0.05f, 0.5f, 1.5f, 0.0f) } },
-        { "Reduction fading", repeated ({ meterTick (-6.0f, -6.0f, -12.0f, -10.0f) },
-                                        meterTick (0.0f, -20.0f, -20.0f, -40.0f), 50) },
-    };
-}
-
-class MeterGalleryPanel : public juce::Component
-{
-public:
-    MeterGalleryPanel (CalventLookAndFeelV1& lf, juce::AudioProcessorValueTreeState& tree, float scale)
-        : lookAndFeel (lf)
-    {
-        lookAndFeel.unit = (float) (int) (500.0f * scale) / 500.0f * 27.84f;
-
-        for (const auto& sequence : meterSequences())
-        {
-            auto& column = *columns.add (new Column (tree, sequence.name));
-            for (auto* c : std::initializer_list<juce::Component*> { &column.caption, &column.input, &column.output,
-                                                                     &column.knob, &column.ring })
-                addAndMakeVisible (c);
-            column.ring.toBehind (&column.knob); // as the editor draws it
-
-            for (const auto& tick : sequence.ticks)
-                for (auto* meter : std::initializer_list<MeterController::Listener*> { &column.input, &column.output,
-                                                                                       &column.ring })
-                    meter->levelsUpdated (tick);
-        }
-
-        const auto u = lookAndFeel.unit;
-        setSize ((int) ((float) columns.size() * columnWidth * u + u), (int) (21.0f * u));
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::ResizableWindow::backgroundColourId)); }
-
-    void resized() override
-    {
-        const auto u = lookAndFeel.unit;
-        const auto at = [u] (float x, float y, float w, float h)
-        { return juce::Rectangle<float> (x * u, y * u, w * u, h * u).toNearestInt(); };
-
-        for (int i = 0; i < columns.size(); ++i)
-        {
-            auto& column = *columns[i];
-            const auto x = 0.5f + (float) i * columnWidth;
-            column.caption.setBounds (at (x, 0.4f, columnWidth - 0.2f, 1.0f));
-            column.input.setBounds (at (x, 1.6f, 3.09f, 11.2f));
-            column.output.setBounds (at (x + 3.3f, 1.6f, 3.09f, 11.2f));
-            column.knob.setBounds (at (x + 1.0f, 14.0f, 4.31f, 5.75f));
-            column.ring.resized();
-        }
-    }
-
-private:
-    static constexpr float columnWidth = 7.0f;
-
-    struct Column
-    {
-        Column (juce::AudioProcessorValueTreeState& tree, const char* name)
-            : knob (tree, "Processing"), ring (knob, 3, processingRange, 30.0f)
-        {
-            caption.setText (name, juce::dontSendNotification);
-            if (auto* lf = dynamic_cast<CalventLookAndFeelV1*> (&caption.getLookAndFeel()))
-                caption.setFont (juce::Font (lf->getRegularTypeface()));
-            input.setLabelText ("Input Level");
-            input.setLabelJustification (juce::Justification::centredLeft);
-            output.setLabelText ("Output Level");
-            output.setLabelJustification (juce::Justification::centredRight);
-        }
-
-        juce::Label caption;
-        LevelMeter input { 1, 2, { -48.0f, 0.0f }, 30.0f };
-        LevelAndDifferenceMeter output { 2, 0, 2, { -48.0f, 0.0f }, 30.0f };
-        ParameterKnob knob;
-        KnobMeter ring;
-    };
-
-    CalventLookAndFeelV1& lookAndFeel;
-    juce::OwnedArray<Column> columns;
-};
-
-bool writeMeterImages (CalventLookAndFeelV1& lookAndFeel, juce::AudioProcessorValueTreeState& tree,
-                       const juce::File& folder)
-{
-    auto ok = true;
-
-    for (const auto scale : { 0.5f, 1.0f, 1.5f })
-    {
-        MeterGalleryPanel panel (lookAndFeel, tree, scale);
-        const auto file = folder.getChildFile ("meters-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-        ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file) && ok;
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
-    }
-
+    const auto ok = GalleryOutput::write (panel, file);
     return ok;
 }
 } // namespace
@@ -555,9 +547,8 @@ int main (int argc, char** argv)
         GalleryPanel panel (lookAndFeel, host.apvts, switchedOnHost.apvts, scale);
         panel.pressPowerIcon();
         const auto file = folder.getChildFile ("widgets-" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png");
-        ok = writePng (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f), file) && ok;
+        ok = GalleryOutput::write (panel, file) && ok;
         ok = swatchesFit (panel, lookAndFeel.unit) && ok;
-        std::printf ("%s\n", file.getFullPathName().toRawUTF8());
 
         ok = writeButtonsAndMenus (lookAndFeel, host.apvts, scale, folder) && ok;
     }
