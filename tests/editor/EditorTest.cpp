@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "widgets/ComponentProperties.h"
+#include "editor/PopupOverlay.h"
 
 #include <unistd.h>
 
@@ -431,4 +431,26 @@ TEST_F (EditorTest, AboutPageOfTheRemainingEditorUsesItsLookAndFeel)
 
     editor->showAboutPage();
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &editor->getLookAndFeel());
+}
+
+TEST_F (EditorTest, EveryAboutOpeningBuildsAFreshPage)
+{
+    PopupOverlay* overlay = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* o = dynamic_cast<PopupOverlay*> (child))
+            overlay = o;
+    ASSERT_NE (overlay, nullptr);
+
+    editor->showAboutPage();
+    const juce::Component::SafePointer<juce::Component> first (overlay->getContent());
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (overlay->isVisible());
+
+    editor->showAboutPage();
+    EXPECT_EQ (first, nullptr);
+    EXPECT_NE (overlay->getContent(), nullptr);
+
+    // The editor goes with the page still open.
+    editor.reset();
+    pump();
 }
