@@ -77,14 +77,22 @@ protected:
         return windows;
     }
 
-    /** The open menu window with this many items (separators count), or null. */
+    /** The open menu window with this many items (separators count), waited for; null when none opens. */
     juce::Component* openMenu (int numItems)
     {
-        for (auto* w : otherWindows())
-            if (w->getNumChildComponents() == numItems)
-                return w;
+        juce::Component* found = nullptr;
+        waitFor ([&]
+        {
+            for (auto* w : otherWindows())
+                if (w->getNumChildComponents() == numItems)
+                    found = w;
 
-        return nullptr;
+            return found != nullptr;
+        });
+
+        // A menu takes no click in the first moments after it opens.
+        pump (400);
+        return found;
     }
 
     static constexpr int mainMenuItems = 14;
@@ -107,7 +115,6 @@ protected:
     juce::Component* openSubmenu (juce::Component& mainMenu, int index, int numItems)
     {
         moveTo (mainMenu.getChildComponent (index)->getScreenBounds().getCentre());
-        pump (600);
         return openMenu (numItems);
     }
 
@@ -152,6 +159,7 @@ TEST_F (EditorOnScreenTest, MenuItemsHaveTheStandardHeightAndScaleOptionResizes)
     ASSERT_NE (scaleMenu, nullptr);
     clickOn (*scaleMenu->getChildComponent (5));
 
+    EXPECT_TRUE (waitFor ([this] { return editor->getWidth() == 625; }));
     EXPECT_EQ (editor->getWidth(), 625);
     EXPECT_EQ (editor->getHeight(), 812);
     EXPECT_EQ (processor.stateManager.getDoubleValue ("ScaleSetting"), 1.25);
@@ -167,11 +175,10 @@ TEST_F (EditorOnScreenTest, SavedPresetIsListedAndLoads)
     auto* menu = openMainMenu();
     ASSERT_NE (menu, nullptr);
     clickOn (*menu->getChildComponent (saveIndex));
-    pump (500);
 
     // The framework's own file dialog: type a name into its file name box.
+    ASSERT_TRUE (waitFor ([this] { return ! otherWindows().empty(); }));
     auto windows = otherWindows();
-    ASSERT_FALSE (windows.empty());
     juce::TextEditor* nameBox = nullptr;
     std::function<void (juce::Component&)> search = [&] (juce::Component& c)
     {
@@ -189,10 +196,9 @@ TEST_F (EditorOnScreenTest, SavedPresetIsListedAndLoads)
     clickOn (*nameBox);
     xdotool ({ "type", "Mine.preset" });
     pressKey ("Return");
-    pump (500);
 
     const auto saved = processor.stateManager.presetsFolder.getChildFile ("Mine.preset");
-    ASSERT_TRUE (saved.existsAsFile());
+    ASSERT_TRUE (waitFor ([saved] { return saved.existsAsFile(); }));
 
     mix->setValueNotifyingHost (0.9f);
     pump();
@@ -203,6 +209,7 @@ TEST_F (EditorOnScreenTest, SavedPresetIsListedAndLoads)
     ASSERT_NE (presets, nullptr);
     clickOn (*presets->getChildComponent (0));
 
+    waitFor ([this] { return std::abs (processor.apvts.getRawParameterValue ("Mix")->load() - 30.0f) < 0.01f; });
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("Mix")->load(), 30.0f, 0.01f);
 }
 
@@ -214,11 +221,10 @@ TEST_F (EditorOnScreenTest, TooltipAppearsWhenTheyAreSwitchedOn)
     ASSERT_TRUE (editor->areTooltipsEnabled());
 
     moveTo (panel().qualityBox.getScreenBounds().getCentre());
-    pump (1500);
 
     auto* tip = findChildOfType (*editor, [] (auto* c) { return dynamic_cast<juce::TooltipWindow*> (c) != nullptr; });
     ASSERT_NE (tip, nullptr);
-    EXPECT_TRUE (tip->isVisible());
+    EXPECT_TRUE (waitFor ([tip] { return tip->isVisible(); }, 4000));
 }
 
 TEST_F (EditorOnScreenTest, AboutPageClosesWithEscape)
@@ -246,9 +252,8 @@ TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheMenuOpenClosesTheMenu)
     ASSERT_NE (openSubmenu (*menu, scaleIndex, 7), nullptr);
 
     editor.reset();
-    pump (300);
 
-    EXPECT_TRUE (otherWindows().empty());
+    EXPECT_TRUE (waitFor ([this] { return otherWindows().empty(); }));
     EXPECT_FALSE (processor.stateManager.containsKey ("ScaleSetting"));
 }
 
