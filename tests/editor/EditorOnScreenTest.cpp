@@ -257,6 +257,16 @@ TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheMenuOpenClosesTheMenu)
     EXPECT_FALSE (processor.stateManager.containsKey ("ScaleSetting"));
 }
 
+TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheQualityListOpenClosesTheList)
+{
+    clickOn (panel().qualityBox);
+    ASSERT_NE (openMenu (panel().qualityBox.getNumItems()), nullptr);
+
+    editor.reset();
+
+    EXPECT_TRUE (waitFor ([this] { return otherWindows().empty(); }));
+}
+
 TEST_F (EditorOnScreenTest, ScreenshotsAtThreeScales)
 {
     for (const auto& [scale, name] : { std::pair<float, const char*> { 0.5f, "editor-50.png" },
