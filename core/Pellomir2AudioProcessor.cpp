@@ -1,5 +1,7 @@
 #include "core/Pellomir2AudioProcessor.h"
 
+#include "editor/Pellomir2AudioProcessorEditor.h"
+
 Pellomir2AudioProcessor::Pellomir2AudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -35,7 +37,7 @@ bool Pellomir2AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 juce::AudioProcessorEditor* Pellomir2AudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Pellomir2AudioProcessorEditor (*this);
 }
 
 //==============================================================================

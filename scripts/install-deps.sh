@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils ardour
     xvfb libx11-dev libxtst-dev
+    xdotool x11-apps netpbm
 )
 
 missing=()

@@ -9,5 +9,5 @@ cmake --build --preset default
 ctest --preset default
 
 cmake --preset tsan
-cmake --build --preset tsan --target CoreThreadTests StateTestsThreads ProcessorThreadTests WidgetsThreadTests EditorTestsThreads
+cmake --build --preset tsan --target CoreThreadTests StateTestsThreads ProcessorThreadTests WidgetsThreadTests EditorTestsThreads EditorThreadTests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan

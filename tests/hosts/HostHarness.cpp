@@ -268,6 +268,23 @@ TEST_P (HostHarness, RendersLikeTheProcessorInProcess)
     }
 }
 
+// The host gets the plug-in's own editor, at the size of the GUI scale setting.
+TEST_P (HostHarness, EditorOpensAtItsBaseSize)
+{
+    // The framework's LV2 hosting builds the plug-in's UI as an X11 window.
+    if (! GetParam().isVst3 && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "the LV2 editor needs a display";
+
+    ASSERT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    pump (200);
+    EXPECT_EQ (editor->getWidth(), 500);
+    EXPECT_EQ (editor->getHeight(), 650);
+    editor.reset();
+    pump();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostHarness,
                           ::testing::Values (Format { "VST3", true }, Format { "LV2", false }),
                           [] (const auto& info) { return std::string (info.param.name); });

@@ -1,0 +1,281 @@
+// The editor in a real window on a virtual display, driven by the pointer and
+// keyboard of the X server: what only a shown menu, a focused window and the
+// framework's own event handling reveal.
+
+#include "EditorFixture.h"
+
+#include "editor/PopupOverlay.h"
+
+namespace
+{
+class EditorOnScreenTest : public EditorFixture
+{
+protected:
+    EditorOnScreenTest()
+    {
+        openEditor();
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (300);
+
+        // Without a window manager a window takes keys only after a click into it;
+        // the stripe at the left edge reacts to nothing else.
+        clickAt (editor->localPointToGlobal (juce::Point<int> (3, 300)));
+    }
+
+    ~EditorOnScreenTest() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump();
+    }
+
+    // Runs xdotool (no shell) while the message loop keeps running.
+    void xdotool (const juce::StringArray& arguments)
+    {
+        juce::StringArray command ("xdotool");
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command, 0)) << "xdotool missing";
+
+        for (int waited = 0; process.isRunning() && waited < 5000; waited += 20)
+            pump (20);
+
+        pump (250);
+    }
+
+    // The loop runs until the condition holds or the time is up; a loaded machine is slow.
+    static bool waitFor (std::function<bool()> condition, int ms = 2000)
+    {
+        for (int waited = 0; ! condition() && waited < ms; waited += 20)
+            pump (20);
+
+        return condition();
+    }
+
+    void clickAt (juce::Point<int> screen)
+    {
+        xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y), "click", "1" });
+    }
+
+    void moveTo (juce::Point<int> screen) { xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) }); }
+
+    void clickOn (juce::Component& component) { clickAt (component.getScreenBounds().getCentre()); }
+
+    void pressKey (const char* key) { xdotool ({ "key", key }); }
+
+    /** Visible desktop windows besides the editor, oldest first: the open menus and dialogs. */
+    std::vector<juce::Component*> otherWindows()
+    {
+        std::vector<juce::Component*> windows;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != editor.get() && c->isVisible())
+                windows.push_back (c);
+
+        return windows;
+    }
+
+    /** The open menu window with this many items (separators count), waited for; null when none opens. */
+    juce::Component* openMenu (int numItems)
+    {
+        juce::Component* found = nullptr;
+        waitFor ([&]
+        {
+            for (auto* w : otherWindows())
+                if (w->getNumChildComponents() == numItems)
+                    found = w;
+
+            return found != nullptr;
+        });
+
+        // A menu takes no click in the first moments after it opens.
+        pump (400);
+        return found;
+    }
+
+    static constexpr int mainMenuItems = 14;
+    enum MainMenuIndex
+    {
+        presetsIndex = 3,
+        saveIndex = 4,
+        scaleIndex = 9,
+        tooltipsIndex = 10,
+        aboutIndex = 12
+    };
+
+    juce::Component* openMainMenu()
+    {
+        clickOn (panel().mainMenuButton);
+        return openMenu (mainMenuItems);
+    }
+
+    /** Opens a submenu of the main menu by resting on its entry. */
+    juce::Component* openSubmenu (juce::Component& mainMenu, int index, int numItems)
+    {
+        moveTo (mainMenu.getChildComponent (index)->getScreenBounds().getCentre());
+        return openMenu (numItems);
+    }
+
+    juce::String windowId()
+    {
+        return "0x" + juce::String::toHexString ((juce::pointer_sized_int) editor->getPeer()->getNativeHandle());
+    }
+
+    void screenshot (const juce::String& name)
+    {
+        const auto folder = juce::File (PELLOMIR2_SCREENSHOT_DIR);
+        folder.createDirectory();
+
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray { PELLOMIR2_SCREENSHOT_SCRIPT, windowId(),
+                                                        folder.getChildFile (name).getFullPathName() },
+                                    0));
+        for (int waited = 0; process.isRunning() && waited < 5000; waited += 20)
+            pump (20);
+        EXPECT_EQ (process.getExitCode(), 0u);
+        EXPECT_GT (folder.getChildFile (name).getSize(), 1000);
+    }
+
+    juce::Component* findChildOfType (juce::Component& parent, std::function<bool (juce::Component*)> matches)
+    {
+        for (auto* child : parent.getChildren())
+            if (matches (child))
+                return child;
+
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F (EditorOnScreenTest, MenuItemsHaveTheStandardHeightAndScaleOptionResizes)
+{
+    auto* menu = openMainMenu();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (menu->getChildComponent (0)->getHeight(), 40);
+
+    auto* scaleMenu = openSubmenu (*menu, scaleIndex, 7);
+    ASSERT_NE (scaleMenu, nullptr);
+    clickOn (*scaleMenu->getChildComponent (5));
+
+    EXPECT_TRUE (waitFor ([this] { return editor->getWidth() == 625; }));
+    EXPECT_EQ (editor->getWidth(), 625);
+    EXPECT_EQ (editor->getHeight(), 812);
+    EXPECT_EQ (processor.stateManager.getDoubleValue ("ScaleSetting"), 1.25);
+    EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 625);
+}
+
+TEST_F (EditorOnScreenTest, SavedPresetIsListedAndLoads)
+{
+    auto* mix = processor.apvts.getParameter ("Mix");
+    mix->setValueNotifyingHost (0.3f);
+    pump();
+
+    auto* menu = openMainMenu();
+    ASSERT_NE (menu, nullptr);
+    clickOn (*menu->getChildComponent (saveIndex));
+
+    // The framework's own file dialog: type a name into its file name box.
+    ASSERT_TRUE (waitFor ([this] { return ! otherWindows().empty(); }));
+    auto windows = otherWindows();
+    juce::TextEditor* nameBox = nullptr;
+    std::function<void (juce::Component&)> search = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr)
+                if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                    nameBox = box;
+
+            search (*child);
+        }
+    };
+    search (*windows.back());
+    ASSERT_NE (nameBox, nullptr);
+    clickOn (*nameBox);
+    xdotool ({ "type", "Mine.preset" });
+    pressKey ("Return");
+
+    const auto saved = processor.stateManager.presetsFolder.getChildFile ("Mine.preset");
+    ASSERT_TRUE (waitFor ([saved] { return saved.existsAsFile(); }));
+
+    mix->setValueNotifyingHost (0.9f);
+    pump();
+
+    menu = openMainMenu();
+    ASSERT_NE (menu, nullptr);
+    auto* presets = openSubmenu (*menu, presetsIndex, 1);
+    ASSERT_NE (presets, nullptr);
+    clickOn (*presets->getChildComponent (0));
+
+    waitFor ([this] { return std::abs (processor.apvts.getRawParameterValue ("Mix")->load() - 30.0f) < 0.01f; });
+    EXPECT_NEAR (processor.apvts.getRawParameterValue ("Mix")->load(), 30.0f, 0.01f);
+}
+
+TEST_F (EditorOnScreenTest, TooltipAppearsWhenTheyAreSwitchedOn)
+{
+    auto* menu = openMainMenu();
+    ASSERT_NE (menu, nullptr);
+    clickOn (*menu->getChildComponent (tooltipsIndex));
+    ASSERT_TRUE (editor->areTooltipsEnabled());
+
+    moveTo (panel().qualityBox.getScreenBounds().getCentre());
+
+    auto* tip = findChildOfType (*editor, [] (auto* c) { return dynamic_cast<juce::TooltipWindow*> (c) != nullptr; });
+    ASSERT_NE (tip, nullptr);
+    EXPECT_TRUE (waitFor ([tip] { return tip->isVisible(); }, 4000));
+}
+
+TEST_F (EditorOnScreenTest, AboutPageClosesWithEscape)
+{
+    auto* menu = openMainMenu();
+    ASSERT_NE (menu, nullptr);
+    clickOn (*menu->getChildComponent (aboutIndex));
+
+    auto* overlay = findChildOfType (*editor, [] (auto* c) { return dynamic_cast<PopupOverlay*> (c) != nullptr; });
+    ASSERT_NE (overlay, nullptr);
+    ASSERT_TRUE (overlay->isVisible());
+
+    // Escape reaches the page only while the focus is on it, wherever the window's focus went.
+    pump (300);
+    EXPECT_TRUE (waitFor ([overlay] { return overlay->isParentOf (juce::Component::getCurrentlyFocusedComponent()); }));
+
+    pressKey ("Escape");
+    EXPECT_TRUE (waitFor ([overlay] { return ! overlay->isVisible(); }));
+}
+
+TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheMenuOpenClosesTheMenu)
+{
+    auto* menu = openMainMenu();
+    ASSERT_NE (menu, nullptr);
+    ASSERT_NE (openSubmenu (*menu, scaleIndex, 7), nullptr);
+
+    editor.reset();
+
+    EXPECT_TRUE (waitFor ([this] { return otherWindows().empty(); }));
+    EXPECT_FALSE (processor.stateManager.containsKey ("ScaleSetting"));
+}
+
+TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheQualityListOpenClosesTheList)
+{
+    clickOn (panel().qualityBox);
+    ASSERT_NE (openMenu (panel().qualityBox.getNumItems()), nullptr);
+
+    editor.reset();
+
+    EXPECT_TRUE (waitFor ([this] { return otherWindows().empty(); }));
+}
+
+TEST_F (EditorOnScreenTest, ScreenshotsAtThreeScales)
+{
+    for (const auto& [scale, name] : { std::pair<float, const char*> { 0.5f, "editor-50.png" },
+                                       { 1.0f, "editor-100.png" },
+                                       { 1.5f, "editor-150.png" } })
+    {
+        SCOPED_TRACE (name);
+        editor->setScale (scale);
+        pump (300);
+        screenshot (name);
+    }
+}
