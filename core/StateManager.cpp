@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if ! JUCE_WINDOWS
+#if JUCE_MAC || JUCE_IOS
+ #include <xlocale.h>
+#elif ! JUCE_WINDOWS
  #include <locale.h>
 #endif
 

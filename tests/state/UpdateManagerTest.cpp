@@ -380,7 +380,9 @@ TEST_F (UpdateCheck, DestructionEndsAStalledCheck)
         manager->addListener (&rowListener);
 
         if (row.behaviour != StubServer::Behaviour::neverAccept)
+        {
             ASSERT_TRUE (stub.waitForConnections (1, 10000));
+        }
 
         juce::Thread::sleep (row.stalledForMs);
         ASSERT_EQ (rowListener.completed, 0);
