@@ -21,7 +21,7 @@ public:
     enum class Encoding
     {
         utf8,    // always UTF-8, whatever the document declares
-        detect,  // a UTF-16 byte-order mark, else UTF-8 when valid, else Windows-1252
+        detect,  // a UTF-16 byte-order mark, else UTF-8 when valid, else Latin-1
     };
 
     /** The root element, or nothing when the text is not one well-formed, shallow enough document. Any thread. */
