@@ -23,12 +23,12 @@ for entry in "${targets[@]}"; do
     binary="build-fuzz/fuzz/$target"
 
     # Each regression file once, as it is.
-    "$binary" -artifact_prefix="$findings/$name-" fuzz/regressions/"$name"/*
+    "$binary" -timeout=10 -artifact_prefix="$findings/$name-" fuzz/regressions/"$name"/*
 
     # New inputs go to a scratch folder; the seed corpus in the tree stays as it is.
     scratch="$(mktemp -d)"
     trap 'rm -rf "$scratch"' EXIT
-    "$binary" -seed=1 -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=4096 -print_final_stats=1 \
+    "$binary" -seed=1 -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=4096 -print_final_stats=1 \
         -dict="fuzz/$dict" -artifact_prefix="$findings/$name-" "$scratch" "fuzz/corpus/$name"
     rm -rf "$scratch"
     trap - EXIT
