@@ -91,10 +91,6 @@ public:
     juce::StringArray excludedIDs;
     juce::File presetsFolder;
 
-    /** Writes the settings changed in this instance into the file as it is now, keeping what other
-        instances wrote since this one read it. Runs by itself 3 s after the last change; any thread. */
-    bool saveChangedSettings();
-
 private:
     // Saves only ever go through saveChangedSettings: the framework's own save would write
     // this instance's whole copy of the file over the changes of every other instance.
@@ -107,6 +103,10 @@ private:
 
     static juce::PropertiesFile::Options withoutOwnSaving (juce::PropertiesFile::Options options);
     void propertyChanged() override;
+
+    // Writes the settings changed in this instance into the file as it is now, keeping
+    // what other instances wrote since this one read it.
+    bool saveChangedSettings();
     std::unique_ptr<juce::FileChooser> makePresetChooser (const juce::String& title) const;
 
     juce::StringPairArray lastSeenSettings { false };
