@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils ardour
     xvfb libx11-dev
-    libexpat1-dev clang libclang-rt-14-dev
+    libexpat1-dev clang libclang-rt-14-dev locales
 )
 
 missing=()

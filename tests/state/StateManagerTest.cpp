@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -401,6 +402,31 @@ TEST_F (StateTest, SetStateRules)
         for (const auto& [id, value] : valuesWith (layoutDefaults, row.changes))
             EXPECT_NEAR (fresh.value (id), value, 1.0e-4f) << id;
     }
+}
+
+// Hosts often run with the user's locale, where the decimal separator may be a comma.
+TEST_F (StateTest, NumbersIgnoreTheHostsLocale)
+{
+    const auto locales = juce::File::createTempFile ("locales");
+    locales.createDirectory();
+    juce::ChildProcess localedef;
+    const juce::StringArray command { "localedef", "-i", "de_DE", "-f", "UTF-8",
+                                      locales.getChildFile ("de_DE.UTF-8").getFullPathName() };
+
+    if (! localedef.start (command) || ! localedef.waitForProcessToFinish (60000) || localedef.getExitCode() != 0)
+        GTEST_SKIP() << "no de_DE locale sources (Debian package locales)";
+
+    setenv ("LOCPATH", locales.getFullPathName().toRawUTF8(), 1);
+    ASSERT_NE (std::setlocale (LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_EQ (std::localeconv()->decimal_point[0], ',');
+
+    const auto document = xml (R"(<Pellomir2><PARAM id="Mix" value="42.5"/><PARAM id="MakeupGain" value="-2,5"/></Pellomir2>)");
+    state.setState (document.get());
+
+    std::setlocale (LC_NUMERIC, "C");
+    locales.deleteRecursively();
+    EXPECT_NEAR (host.value ("Mix"), 42.5f, 1.0e-4f);
+    EXPECT_NEAR (host.value ("MakeupGain"), -2.0f, 1.0e-4f) << "the comma ends the number";
 }
 
 TEST_F (StateTest, OneUndoTransactionAndAGesturePerNamedParameter)
