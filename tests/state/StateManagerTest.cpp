@@ -1,4 +1,5 @@
 #include "core/StateManager.h"
+#include "state/ScopedFreshHome.h"
 #include "support/ParameterTree.h"
 
 #include <gtest/gtest.h>
@@ -11,32 +12,6 @@
 
 namespace
 {
-// A HOME of its own for the lifetime of the object, so that settings tests do not
-// depend on which tests ran before them in the same process.
-class ScopedFreshHome
-{
-public:
-    ScopedFreshHome()
-    {
-        if (const auto* old = std::getenv ("HOME"))
-            previous = old;
-
-        folder = juce::File::createTempFile ("home");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedFreshHome()
-    {
-        setenv ("HOME", previous.c_str(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    std::string previous;
-    juce::File folder;
-};
-
 using Values = std::map<juce::String, float>;
 
 const Values layoutDefaults {

@@ -1,4 +1,5 @@
 #include "core/UpdateManager.h"
+#include "state/ScopedFreshHome.h"
 #include "state/StubServer.h"
 #include "support/ParameterTree.h"
 
@@ -62,6 +63,7 @@ protected:
         ASSERT_TRUE (manager.waitForThreadToExit (2000));
     }
 
+    ScopedFreshHome home;
     ParameterTreeHost host;
     StateManager state { host.apvts, getExcludedParameterIDs() };
     RecordingListener listener;
