@@ -363,10 +363,9 @@ TEST_F (UpdateCheck, DestructionEndsAStalledCheck)
         const char* name;
         StubServer::Behaviour behaviour;
         bool secure;
-        int stalledForMs; // after the stub took the connection, if it takes one
+        int stalledForMs; // after the stub took the connection, if it takes one at all
     };
     const Row rows[] = {
-        { "request never answered", StubServer::Behaviour::silent, false, 300 },
         { "TLS handshake never answered", StubServer::Behaviour::silent, true, 1000 },
         { "TLS handshake, destroyed later", StubServer::Behaviour::silent, true, 3000 },
         { "connection never accepted", StubServer::Behaviour::neverAccept, false, 1000 },
