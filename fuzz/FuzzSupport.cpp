@@ -15,6 +15,8 @@ constexpr int renderedBlockSize = 64;
 // Kept until the process ends: the framework's shutdown order at exit is not what is fuzzed here.
 juce::ScopedJuceInitialiser_GUI* framework = nullptr;
 
+juce::File* privateHome = nullptr;
+
 [[noreturn]] void fail (const juce::String& what)
 {
     std::fprintf (stderr, "fuzz finding: %s\n", what.toRawUTF8());
@@ -38,9 +40,10 @@ void setUpOnce()
 {
     static const bool done = []
     {
-        auto home = juce::File::createTempFile ("fuzz-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        privateHome = new juce::File (juce::File::createTempFile ("fuzz-home"));
+        privateHome->createDirectory();
+        setenv ("HOME", privateHome->getFullPathName().toRawUTF8(), 1);
+        std::atexit ([] { privateHome->deleteRecursively(); });
         setenv ("http_proxy", "http://127.0.0.1:9", 1);
         setenv ("https_proxy", "http://127.0.0.1:9", 1);
 
