@@ -1,7 +1,16 @@
 #include "core/StateManager.h"
+#include "core/XmlReader.h"
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+#if JUCE_MAC || JUCE_IOS
+ #include <xlocale.h>
+#elif ! JUCE_WINDOWS
+ #include <locale.h>
+#endif
 
 juce::InterProcessLock settingsLock { juce::String (JucePlugin_Manufacturer) + JucePlugin_Name + "Settings" };
 
@@ -21,59 +30,39 @@ juce::uint32 readLittleEndian32 (const juce::uint8* bytes)
            | ((juce::uint32) bytes[3] << 24);
 }
 
-// Our documents are two levels deep. The framework's parser recurses once per
-// level, so a document nested many thousands deep would overflow the stack:
-// such text is refused before it is parsed. The count is rough (a tag inside a
-// comment counts too), which only ever errs towards refusing.
+// Our documents are two levels deep; the element tree is freed recursively,
+// so nothing much deeper is taken in.
 constexpr int maxElementNesting = 32;
 
-bool isNestedShallowerThan (const juce::String& text, int limit)
+// The framework's number reading overflows on long exponents; the C library's
+// conversion saturates to infinity or 0 instead. The C locale keeps a host's
+// decimal comma out of it. Text that does not start with a number reads as 0.
+double readNumber (const juce::String& text)
 {
-    int depth = 0;
+#if JUCE_WINDOWS
+    static const auto cLocale = _create_locale (LC_NUMERIC, "C");
+    const auto convert = [] (const char* s, char** end) { return _strtod_l (s, end, cLocale); };
+#else
+    static const auto cLocale = newlocale (LC_NUMERIC_MASK, "C", (locale_t) nullptr);
+    const auto convert = [] (const char* s, char** end) { return strtod_l (s, end, cLocale); };
+#endif
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        if (p.getAndAdvance() != '<')
-            continue;
+    const auto* start = text.toRawUTF8();
+    auto* p = start;
 
-        if (*p == '/')
-        {
-            --depth;
-            continue;
-        }
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
 
-        if (*p == '?' || *p == '!')
-            continue;
+    if (*p == '+' || *p == '-')
+        ++p;
 
-        juce::juce_wchar quote = 0, last = 0;
+    // Hexadecimal was never part of the format: "0x10" is the number 0 followed by text.
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return 0.0;
 
-        while (! p.isEmpty())
-        {
-            const auto c = p.getAndAdvance();
-
-            if (quote != 0)
-                quote = c == quote ? 0 : quote;
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-
-            last = c;
-        }
-
-        if (last != '/' && ++depth >= limit)
-            return false;
-    }
-
-    return true;
-}
-
-std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
-{
-    if (! isNestedShallowerThan (text, maxElementNesting))
-        return {};
-
-    return juce::parseXML (text);
+    char* end = nullptr;
+    const auto value = convert (start, &end);
+    return end == start ? 0.0 : value;
 }
 
 // A value that is not a number reads as 0; everything else is clamped in double
@@ -90,7 +79,7 @@ float legalValue (const juce::NormalisableRange<float>& range, double value)
 
 //==============================================================================
 StateManager::StateManager (juce::AudioProcessorValueTreeState& tree, juce::StringArray excluded)
-    : juce::PropertiesFile (makeSettingsOptions()),
+    : juce::PropertiesFile (withoutOwnSaving (makeSettingsOptions())),
       scaleSetting { "ScaleSetting",
                      1.0,
                      { { "50%", 0.5 },
@@ -106,6 +95,7 @@ StateManager::StateManager (juce::AudioProcessorValueTreeState& tree, juce::Stri
       apvts (tree),
       excludedIDs (std::move (excluded))
 {
+    lastSeenSettings = getAllProperties();
     defaultState = getState (true);
 
     presetsFolder = getFile().getParentDirectory().getChildFile ("Presets");
@@ -115,8 +105,11 @@ StateManager::StateManager (juce::AudioProcessorValueTreeState& tree, juce::Stri
     loadPresetChooser = makePresetChooser ("Load Preset");
 }
 
-// The base class writes any change not yet saved.
-StateManager::~StateManager() = default;
+StateManager::~StateManager()
+{
+    delayedSave.stopTimer();
+    saveChangedSettings();
+}
 
 juce::PropertiesFile::Options StateManager::makeSettingsOptions()
 {
@@ -132,6 +125,82 @@ juce::PropertiesFile::Options StateManager::makeSettingsOptions()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = &settingsLock;
     return options;
+}
+
+juce::PropertiesFile::Options StateManager::withoutOwnSaving (juce::PropertiesFile::Options settingsOptions)
+{
+    settingsOptions.doNotSave = true;
+    settingsOptions.millisecondsBeforeSaving = -1;
+    return settingsOptions;
+}
+
+//==============================================================================
+// Called under the settings set's lock after every change, whichever method made it.
+void StateManager::propertyChanged()
+{
+    const auto& now = getAllProperties();
+    const auto& keys = now.getAllKeys();
+    const auto& seenKeys = lastSeenSettings.getAllKeys();
+
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto seen = seenKeys.indexOf (keys[i]);
+
+        if (seen < 0 || lastSeenSettings.getAllValues()[seen] != now.getAllValues()[i])
+            changedSettingKeys.addIfNotAlreadyThere (keys[i]);
+    }
+
+    for (const auto& key : seenKeys)
+        if (! keys.contains (key))
+            changedSettingKeys.addIfNotAlreadyThere (key);
+
+    lastSeenSettings = now;
+
+    juce::PropertiesFile::propertyChanged();
+    delayedSave.startTimer (makeSettingsOptions().millisecondsBeforeSaving);
+}
+
+void StateManager::DelayedSave::timerCallback()
+{
+    stopTimer();
+    owner.saveChangedSettings();
+}
+
+bool StateManager::saveChangedSettings()
+{
+    // The framework's order: the set's lock first, then the file lock. The inter-process
+    // lock does not keep this process's own threads apart, so a mutex does that.
+    static juce::CriticalSection writing;
+
+    const juce::ScopedLock setLock (getLock());
+
+    if (changedSettingKeys.isEmpty())
+        return true;
+
+    const juce::ScopedLock writeLock (writing);
+    const juce::InterProcessLock::ScopedLockType fileLock (settingsLock);
+
+    if (! fileLock.isLocked())
+        return false;
+
+    auto fileOptions = makeSettingsOptions();
+    fileOptions.millisecondsBeforeSaving = -1;
+    juce::PropertiesFile onDisk (getFile(), fileOptions);
+
+    for (const auto& key : changedSettingKeys)
+    {
+        if (containsKey (key))
+            onDisk.setValue (key, getValue (key));
+        else
+            onDisk.removeValue (key);
+    }
+
+    if (! onDisk.save())
+        return false;
+
+    changedSettingKeys.clear();
+    setNeedsToBeSaved (false);
+    return true;
 }
 
 std::unique_ptr<juce::FileChooser> StateManager::makePresetChooser (const juce::String& title) const
@@ -176,7 +245,7 @@ void StateManager::setState (const juce::XmlElement* state)
             continue;
 
         const auto& range = parameter->getNormalisableRange();
-        const auto value = legalValue (range, child->getDoubleAttribute ("value", 0.0));
+        const auto value = legalValue (range, readNumber (child->getStringAttribute ("value")));
 
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (range.convertTo0to1 (value));
@@ -205,7 +274,7 @@ std::unique_ptr<juce::XmlElement> StateManager::readStateChunk (const void* data
     const auto* nul = static_cast<const char*> (std::memchr (text, 0, available));
     const auto length = nul != nullptr ? (size_t) (nul - text) : available;
 
-    return parseDocument (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
+    return XmlReader::parse (text, length, XmlReader::Encoding::utf8, maxElementNesting);
 }
 
 //==============================================================================
@@ -281,8 +350,7 @@ void StateManager::savePreset (const juce::File& presetFile)
 
 void StateManager::loadPreset (const juce::File& presetFile)
 {
-    // Read with a limit (a device file has no size to check beforehand) and parsed
-    // from text, so that a DTD in it cannot make the parser read other files.
+    // Read with a limit: a device file has no size to check beforehand.
     juce::FileInputStream in (presetFile);
 
     if (! in.openedOk())
@@ -293,6 +361,6 @@ void StateManager::loadPreset (const juce::File& presetFile)
     if (in.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
         return;
 
-    if (auto xml = parseDocument (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize())))
+    if (auto xml = XmlReader::parse (bytes.getData(), bytes.getSize(), XmlReader::Encoding::detect, maxElementNesting))
         setState (xml.get());
 }

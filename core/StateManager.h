@@ -41,6 +41,8 @@ public:
     //==============================================================================
     /** Reads the settings file and takes the default preset from the tree's current (layout) values. */
     StateManager (juce::AudioProcessorValueTreeState& apvts, juce::StringArray excludedIDs);
+
+    /** Writes the settings changed here and not yet saved. */
     ~StateManager() override;
 
     static juce::PropertiesFile::Options makeSettingsOptions();
@@ -90,7 +92,26 @@ public:
     juce::File presetsFolder;
 
 private:
+    // Saves only ever go through saveChangedSettings: the framework's own save would write
+    // this instance's whole copy of the file over the changes of every other instance.
+    struct DelayedSave : juce::Timer
+    {
+        explicit DelayedSave (StateManager& s) : owner (s) {}
+        void timerCallback() override;
+        StateManager& owner;
+    };
+
+    static juce::PropertiesFile::Options withoutOwnSaving (juce::PropertiesFile::Options options);
+    void propertyChanged() override;
+
+    // Writes the settings changed in this instance into the file as it is now, keeping
+    // what other instances wrote since this one read it.
+    bool saveChangedSettings();
     std::unique_ptr<juce::FileChooser> makePresetChooser (const juce::String& title) const;
+
+    juce::StringPairArray lastSeenSettings { false };
+    juce::StringArray changedSettingKeys;
+    DelayedSave delayedSave { *this };
 
     std::unique_ptr<juce::FileChooser> savePresetChooser;
     std::unique_ptr<juce::FileChooser> loadPresetChooser;

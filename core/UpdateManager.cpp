@@ -1,28 +1,31 @@
 #include "core/UpdateManager.h"
+#include "core/ServiceRequest.h"
+#include "core/XmlReader.h"
 
 #include <climits>
+#include <cstring>
 
 namespace
 {
-// A bad network must not keep the check (and a host's plug-in scan) waiting long.
-constexpr int requestTimeoutMs = 5000;
-constexpr int maxRedirects = 5;
-
-// The real reply is a few hundred bytes. Anything far larger, or nested deeper
-// than a few levels, is not one, and the recursive JSON parser must not see it.
+// The real reply is a few hundred bytes. Anything far larger is not one.
 constexpr size_t maxReplyBytes = 64 * 1024;
 constexpr int maxReplyNesting = 32;
 
-bool isNestedShallowerThan (const juce::String& text, int limit)
+// The framework's JSON parser recurses once per level, and reads integers of
+// 19 digits or more (and exponents of more than a few digits) into overflowing
+// integers. Text with any of these is refused before that parser sees it. The
+// count is rough where the text is not JSON, and only ever errs towards refusing.
+bool isSafeToParse (const juce::String& text, int maxNesting)
 {
+    const auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
     int depth = 0;
-    bool inString = false;
+    juce::juce_wchar quote = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\')
             {
@@ -31,28 +34,80 @@ bool isNestedShallowerThan (const juce::String& text, int limit)
 
                 p.getAndAdvance();
             }
-            else if (c == '"')
+            else if (c == quote)
             {
-                inString = false;
+                quote = 0;
             }
         }
-        else if (c == '"')
+        else if (c == '"' || c == '\'')
         {
-            inString = true;
+            quote = c;
         }
         else if (c == '[' || c == '{')
         {
-            if (++depth >= limit)
+            if (++depth >= maxNesting)
                 return false;
         }
         else if (c == ']' || c == '}')
         {
             --depth;
         }
+        else if (isDigit (c))
+        {
+            int integerDigits = 1;
+
+            for (; isDigit (*p); ++p)
+                ++integerDigits;
+
+            if (*p == '.')
+                for (++p; isDigit (*p); ++p) {}
+
+            int exponentDigits = 0;
+
+            if (*p == 'e' || *p == 'E')
+            {
+                ++p;
+
+                if (*p == '+' || *p == '-')
+                    ++p;
+
+                for (; *p == '0'; ++p) {}
+
+                for (; isDigit (*p); ++p)
+                    ++exponentDigits;
+            }
+
+            if (integerDigits >= 19 || exponentDigits > 4)
+                return false;
+        }
     }
 
     return true;
 }
+
+// The reply's text, or nothing when it is not UTF-8 text.
+juce::String decodeReply (const juce::MemoryBlock& bytes)
+{
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+        data += 3, size -= 3;
+
+    if (size == 0 || std::memchr (data, 0, size) != nullptr || ! XmlReader::isValidUtf8 (data, size))
+        return {};
+
+    return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
+}
+
+// An object or an array where a value belongs counts as missing.
+juce::var valueOf (const juce::var& object, const char* key)
+{
+    auto value = object.getProperty (key, {});
+    return value.isObject() || value.isArray() ? juce::var() : value;
+}
+
+juce::String textOf (const juce::var& object, const char* key) { return valueOf (object, key).toString(); }
 
 // C atoi, but saturating at the int limits instead of overflowing.
 int readLeadingInt (const juce::String& text)
@@ -111,7 +166,8 @@ UpdateManager::UpdateManager (StateManager& stateManager, const juce::String& se
 
 UpdateManager::~UpdateManager()
 {
-    // A check waiting for the service ends at once instead of being killed.
+    // A killed thread would take the host down with it. Every wait of the check is a
+    // short poll that the cancel wakes, so the thread ends by itself, and soon.
     signalThreadShouldExit();
 
     {
@@ -121,7 +177,7 @@ UpdateManager::~UpdateManager()
             request->cancel();
     }
 
-    stopThread (2000);
+    waitForThreadToExit (-1);
 }
 
 //==============================================================================
@@ -236,14 +292,13 @@ UpdateManager::Version UpdateManager::parseVersion (const juce::String& text)
 void UpdateManager::run()
 {
     notify (&Listener::checkStarted);
-    storeReply (fetchReply());
+    storeFindings (readReply (fetchReply()));
     notify (&Listener::checkCompleted);
 }
 
-juce::String UpdateManager::fetchReply()
+juce::MemoryBlock UpdateManager::fetchReply()
 {
-    juce::WebInputStream stream (url, false);
-    stream.withConnectionTimeout (requestTimeoutMs).withNumRedirectsToFollow (maxRedirects);
+    ServiceRequest stream (url, maxReplyBytes);
 
     {
         const juce::ScopedLock sl (requestLock);
@@ -251,38 +306,25 @@ juce::String UpdateManager::fetchReply()
     }
 
     // The destructor cancels the request it finds; one asked to exit before that never starts.
-    juce::MemoryOutputStream body;
-    bool complete = ! threadShouldExit() && stream.connect (nullptr);
-
-    while (complete && ! stream.isExhausted())
-    {
-        char buffer[4096];
-        const auto bytesRead = stream.read (buffer, (int) sizeof (buffer));
-
-        if (threadShouldExit() || body.getDataSize() + (size_t) juce::jmax (0, bytesRead) > maxReplyBytes)
-            complete = false;
-        else if (bytesRead <= 0)
-            break;
-        else
-            body.write (buffer, (size_t) bytesRead);
-    }
+    juce::MemoryBlock body;
+    const bool complete = ! threadShouldExit() && stream.perform (body);
 
     {
         const juce::ScopedLock sl (requestLock);
         request = nullptr;
     }
 
-    return complete ? body.toString() : juce::String();
+    return complete ? body : juce::MemoryBlock();
 }
 
-void UpdateManager::storeReply (const juce::String& reply)
+UpdateManager::Findings UpdateManager::readReply (const juce::MemoryBlock& replyBytes)
 {
+    const auto reply = decodeReply (replyBytes);
     juce::var parsed;
     juce::var data;
 
-    const bool parses = reply.isNotEmpty() && isNestedShallowerThan (reply, maxReplyNesting)
-                        && juce::JSON::parse (reply, parsed).wasOk();
-    bool valid = parses && (bool) parsed.getProperty ("success", false);
+    const bool parses = reply.isNotEmpty() && isSafeToParse (reply, maxReplyNesting) && juce::JSON::parse (reply, parsed).wasOk();
+    bool valid = parses && (bool) valueOf (parsed, "success");
 
     if (valid)
     {
@@ -290,17 +332,26 @@ void UpdateManager::storeReply (const juce::String& reply)
         valid = data.isObject();
     }
 
-    const auto remote = parseVersion (data.getProperty ("version", "").toString());
-    const auto link = data.getProperty ("updateLink", "").toString();
-    const bool offerEnabled = (bool) data.getProperty ("isEnabled", false);
-    const auto title = offerEnabled ? data.getProperty ("title", "").toString() : juce::String();
-    const auto promo = offerEnabled ? data.getProperty ("promoLink", "").toString() : juce::String();
+    Findings findings;
+    findings.version = parseVersion (textOf (data, "version"));
+    findings.updateLink = textOf (data, "updateLink");
 
-    valid = valid && (remote.major > 0 || remote.minor > 0 || remote.patch > 0) && link.isNotEmpty();
+    if ((bool) valueOf (data, "isEnabled"))
+    {
+        findings.offerTitle = textOf (data, "title");
+        findings.promoLink = textOf (data, "promoLink");
+    }
 
+    const auto& v = findings.version;
+    findings.valid = valid && (v.major > 0 || v.minor > 0 || v.patch > 0) && findings.updateLink.isNotEmpty();
+    return findings;
+}
+
+void UpdateManager::storeFindings (const Findings& findings)
+{
     const juce::ScopedLock sl (lock);
 
-    if (! valid)
+    if (! findings.valid)
     {
         updateAvailable = false;
         statusText = "Connection error";
@@ -311,12 +362,12 @@ void UpdateManager::storeReply (const juce::String& reply)
         return;
     }
 
-    updateAvailable = isGreater (remote, currentVersion);
+    updateAvailable = isGreater (findings.version, currentVersion);
     statusText = updateAvailable ? juce::String (juce::CharPointer_UTF8 ("\xef\x83\x9a  New version available!"))
                                  : juce::String ("Up to date");
-    updateLink = updateAvailable ? link : juce::String();
+    updateLink = updateAvailable ? findings.updateLink : juce::String();
 
-    offerAvailable = title.isNotEmpty() && promo.isNotEmpty();
-    offerTitle = offerAvailable ? title : juce::String();
-    promoLink = offerAvailable ? promo : juce::String();
+    offerAvailable = findings.offerTitle.isNotEmpty() && findings.promoLink.isNotEmpty();
+    offerTitle = offerAvailable ? findings.offerTitle : juce::String();
+    promoLink = offerAvailable ? findings.promoLink : juce::String();
 }

@@ -2,6 +2,8 @@
 
 #include "core/StateManager.h"
 
+class ServiceRequest;
+
 /*  Asks the maker's service, on the background thread "UpdateChecker", whether
     a newer version exists and whether an offer is running. One check per start
     of the thread; the results are kept under a lock until the next check
@@ -62,6 +64,19 @@ public:
     /** "1.2.3" -> 1, 2, 3; each part read like C atoi, but saturating instead of overflowing. */
     static Version parseVersion (const juce::String& text);
 
+    /** What one reply of the service says; not valid for anything but a well-formed, complete answer. */
+    struct Findings
+    {
+        bool valid = false;
+        Version version;
+        juce::String updateLink;
+        juce::String offerTitle; // empty unless the offer is enabled
+        juce::String promoLink;  // empty unless the offer is enabled
+    };
+
+    /** Reads the raw bytes of a reply, whatever they hold. Any thread. */
+    static Findings readReply (const juce::MemoryBlock& reply);
+
     /** The address that a check fetches. */
     const juce::URL& getServiceURL() const noexcept { return url; }
 
@@ -76,8 +91,8 @@ private:
     using ListenerArray = juce::Array<Listener*, juce::CriticalSection>;
 
     void run() override;
-    juce::String fetchReply();
-    void storeReply (const juce::String& reply);
+    juce::MemoryBlock fetchReply();
+    void storeFindings (const Findings& findings);
     void setEnabled (bool& member, const StateManager::Setting& setting, bool shouldBeEnabled);
     void startCheckUnlessRunning();
     void notify (void (Listener::*callback)());
@@ -96,7 +111,7 @@ private:
 
     // The request in flight, so that destruction can cancel it.
     juce::CriticalSection requestLock;
-    juce::WebInputStream* request = nullptr;
+    ServiceRequest* request = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateManager)
 };

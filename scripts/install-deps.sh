@@ -9,6 +9,7 @@ packages=(
     lilv-utils ardour
     xvfb libx11-dev libxtst-dev
     xdotool x11-apps netpbm
+    libexpat1-dev clang libclang-rt-14-dev locales
 )
 
 missing=()

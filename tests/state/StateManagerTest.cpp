@@ -1,9 +1,14 @@
 #include "core/StateManager.h"
+#include "state/ScopedFreshHome.h"
 #include "support/ParameterTree.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -32,17 +37,19 @@ juce::String deeplyNested()
     return "<Pellomir2>" + juce::String::repeatedString ("<PARAM>", 100000);
 }
 
-juce::MemoryBlock chunkAround (const juce::String& text)
+juce::MemoryBlock chunkAround (const std::string& bytes)
 {
     juce::MemoryBlock chunk;
     juce::MemoryOutputStream out (chunk, false);
     out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8()); // little-endian
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) bytes.size()); // little-endian
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     out.flush();
     return chunk;
 }
+
+juce::MemoryBlock chunkAround (const juce::String& text) { return chunkAround (text.toStdString()); }
 
 juce::MemoryBlock chunkOf (StateManager& state)
 {
@@ -100,6 +107,7 @@ protected:
     juce::File scratch (const juce::String& name) { return presetsFolder().getChildFile (name); }
     juce::File presetsFolder() { return state.presetsFolder; }
 
+    ScopedFreshHome home;
     ParameterTreeHost host;
     StateManager state { host.apvts, getExcludedParameterIDs() };
 };
@@ -139,6 +147,7 @@ TEST_F (StateTest, FreshSettingsReadDefaultsAndTheFileWaitsForAChange)
 
 TEST (StateSettings, DestructionSavesAPendingChange)
 {
+    ScopedFreshHome home;
     ParameterTreeHost host;
     juce::File settingsFile;
     {
@@ -151,6 +160,42 @@ TEST (StateSettings, DestructionSavesAPendingChange)
 
     StateManager reread (host.apvts, getExcludedParameterIDs());
     EXPECT_TRUE (reread.getBoolValue ("TooltipSetting", false));
+}
+
+// Each instance reads the file once; a save writes only what that instance changed.
+TEST (StateSettings, InstancesKeepEachOthersChanges)
+{
+    ScopedFreshHome home;
+    ParameterTreeHost host;
+    auto earlier = std::make_unique<StateManager> (host.apvts, getExcludedParameterIDs());
+    earlier->setValue ("OffersSetting", false);
+
+    {
+        StateManager later (host.apvts, getExcludedParameterIDs());
+        later.setValue ("ScaleSetting", 1.25);
+        later.setValue ("UpdatesSetting", false);
+        later.setValue ("UpdatesSetting", true); // changed back: still this instance's choice
+    }
+
+    // Saved after its delay, on top of what the later instance wrote meanwhile.
+    earlier->setValue ("TooltipSetting", true);
+    const auto settingsFile = earlier->getFile();
+    const auto changed = juce::Time::getMillisecondCounter();
+
+    const auto reread = [&] { return std::make_unique<juce::PropertiesFile> (StateManager::makeSettingsOptions()); };
+
+    while (! reread()->containsKey ("TooltipSetting") && juce::Time::getMillisecondCounter() - changed < 6000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (earlier->getDoubleValue ("ScaleSetting", 1.0), 1.0) << "read once, at construction";
+    earlier.reset();
+
+    const auto saved = reread();
+    EXPECT_TRUE (saved->getBoolValue ("TooltipSetting", false));
+    EXPECT_FALSE (saved->getBoolValue ("OffersSetting", true));
+    EXPECT_EQ (saved->getDoubleValue ("ScaleSetting", 1.0), 1.25);
+    EXPECT_TRUE (saved->getBoolValue ("UpdatesSetting", false));
+    EXPECT_TRUE (saved->containsKey ("UpdatesSetting"));
 }
 
 //==============================================================================
@@ -240,6 +285,17 @@ TEST_F (StateTest, ChunkReadingRules)
         { "length covering bytes after the NUL", withTrailer(), 9 },
         { "text not XML", [] { juce::MemoryBlock c ("VC2!\x05\0\0\0hello\0", 14); return c; }(), -1 },
         { "elements nested 100000 deep", chunkAround (deeplyNested()), -1 },
+        // Crafted text that made the framework's parser overrun, recurse or hang.
+        { "invalid UTF-8", chunkAround (std::string ("<Pellomir2>\xff")), -1 },
+        { "invalid UTF-8 in a value", chunkAround (std::string ("<Pellomir2><PARAM id=\"Mix\" value=\"5\xc3\"/></Pellomir2>")), -1 },
+        { "character reference cut off", chunkAround (std::string ("<Pellomir2>&#x")), -1 },
+        { "self-referencing entity", chunkAround (std::string (R"(<!DOCTYPE r [<!ENTITY a "x&a;">]><Pellomir2>&a;</Pellomir2>)")), -1 },
+        { "processing instruction without a target", chunkAround (std::string ("<Pellomir2><?" "?>x</Pellomir2>")), -1 },
+        { "entity never declared", chunkAround (std::string (R"(<Pellomir2><PARAM id="Mix" value="&half;"/></Pellomir2>)")), -1 },
+        { "processing instruction, comment and text inside", chunkAround (std::string (
+              R"(<Pellomir2><?note x?><!-- c --> text <PARAM id="Mix" value="5"/></Pellomir2>)")), 2 },
+        { "another declared encoding is read as UTF-8", chunkAround (std::string (
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Pellomir2><PARAM id=\"\xc3\xa9\"/></Pellomir2>")), 1 },
     };
 
     for (const auto& row : rows)
@@ -299,6 +355,14 @@ TEST_F (StateTest, SetStateRules)
           { { "On", 0.0f }, { "Quality", 3.0f }, { "OutputMode", 2.0f } } },
         { "choice index snapped", R"(<Pellomir2><PARAM id="FrequencyRange" value="0.6"/></Pellomir2>)",
           { { "FrequencyRange", 1.0f } } },
+        { "exponents past the double range", R"(<Pellomir2><PARAM id="Mix" value="1e4294967296"/><PARAM id="MakeupGain" value="1e2147483648"/>)"
+                                             R"(<PARAM id="Processing" value="-1e99999999999"/><PARAM id="Sharpness" value="1e-4294967296"/></Pellomir2>)",
+          { { "Mix", 100.0f }, { "MakeupGain", 20.0f }, { "Processing", -60.0f }, { "Sharpness", 0.0f } } },
+        { "blanks, signs and trailing text", R"(<Pellomir2><PARAM id="Mix" value=" +42.5%"/><PARAM id="MakeupGain" value="-.5e1dB"/></Pellomir2>)",
+          { { "Mix", 42.5f }, { "MakeupGain", -5.0f } } },
+        { "hexadecimal is not a number", R"(<Pellomir2><PARAM id="Mix" value="0x40"/><PARAM id="MakeupGain" value="0x1p3"/></Pellomir2>)",
+          { { "Mix", 0.0f }, { "MakeupGain", 0.0f } } },
+        { "character references", R"(<Pellomir2><PARAM id="&#x4d;ix" value="&#52;2"/></Pellomir2>)", { { "Mix", 42.0f } } },
     };
 
     for (const auto& row : rows)
@@ -313,6 +377,31 @@ TEST_F (StateTest, SetStateRules)
         for (const auto& [id, value] : valuesWith (layoutDefaults, row.changes))
             EXPECT_NEAR (fresh.value (id), value, 1.0e-4f) << id;
     }
+}
+
+// Hosts often run with the user's locale, where the decimal separator may be a comma.
+TEST_F (StateTest, NumbersIgnoreTheHostsLocale)
+{
+    const auto locales = juce::File::createTempFile ("locales");
+    locales.createDirectory();
+    juce::ChildProcess localedef;
+    const juce::StringArray command { "localedef", "-i", "de_DE", "-f", "UTF-8",
+                                      locales.getChildFile ("de_DE.UTF-8").getFullPathName() };
+
+    if (! localedef.start (command) || ! localedef.waitForProcessToFinish (60000) || localedef.getExitCode() != 0)
+        GTEST_SKIP() << "no de_DE locale sources (Debian package locales)";
+
+    setenv ("LOCPATH", locales.getFullPathName().toRawUTF8(), 1);
+    ASSERT_NE (std::setlocale (LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_EQ (std::localeconv()->decimal_point[0], ',');
+
+    const auto document = xml (R"(<Pellomir2><PARAM id="Mix" value="42.5"/><PARAM id="MakeupGain" value="-2,5"/></Pellomir2>)");
+    state.setState (document.get());
+
+    std::setlocale (LC_NUMERIC, "C");
+    locales.deleteRecursively();
+    EXPECT_NEAR (host.value ("Mix"), 42.5f, 1.0e-4f);
+    EXPECT_NEAR (host.value ("MakeupGain"), -2.0f, 1.0e-4f) << "the comma ends the number";
 }
 
 TEST_F (StateTest, OneUndoTransactionAndAGesturePerNamedParameter)
@@ -429,6 +518,10 @@ TEST_F (StateTest, BadPresetFilesChangeNothing)
     const Row rows[] = {
         { "missing", nullptr },
         { "empty", "" },
+        { "only the byte-order mark", "\xef\xbb\xbf" },
+        { "character reference cut off", R"(<Pellomir2><PARAM id="Mix" value="&#x)" },
+        { "self-referencing entity", R"(<!DOCTYPE r [<!ENTITY a "5&a;">]><Pellomir2><PARAM id="Mix" value="&a;"/></Pellomir2>)" },
+        { "processing instruction without a target", R"(<Pellomir2><??><PARAM id="Mix" value="50"/></Pellomir2>)" },
         { "not XML", "Mix = 50" },
         { "another root", R"(<Preset><PARAM id="Mix" value="50"/></Preset>)" },
         { "cut short", R"(<Pellomir2><PARAM id="Mix" value="50"/>)" },
@@ -441,7 +534,7 @@ TEST_F (StateTest, BadPresetFilesChangeNothing)
         SCOPED_TRACE (row.name);
         const auto preset = scratch (juce::String (row.name) + ".preset");
         if (row.content != nullptr)
-            preset.replaceWithText (row.content);
+            preset.replaceWithData (row.content, std::strlen (row.content));
         else if (juce::String (row.name).startsWith ("nested"))
             preset.replaceWithText (deeplyNested() + R"(<PARAM id="Mix" value="50"/>)");
 
@@ -455,6 +548,47 @@ TEST_F (StateTest, BadPresetFilesChangeNothing)
 
     state.loadPreset (presetsFolder());
     expectValues (otherValues);
+}
+
+// Hand-made presets in other encodings, and with a blank line before the declaration, still load.
+TEST_F (StateTest, PresetEncodings)
+{
+    const juce::String document = R"(<Pellomir2><!-- caf\u00e9 --><PARAM id="Mix" value="42"/></Pellomir2>)";
+    const auto latin1 = "<?xml version=\"1.0\"?>\n<Pellomir2><!-- caf\xe9 --><PARAM id=\"Mix\" value=\"42\"/></Pellomir2>";
+
+    const auto utf16 = [] (const juce::String& text, bool bigEndian)
+    {
+        juce::MemoryOutputStream out;
+        out.writeByte (bigEndian ? (char) 0xfe : (char) 0xff);
+        out.writeByte (bigEndian ? (char) 0xff : (char) 0xfe);
+        for (auto c : text)
+            bigEndian ? out.writeShortBigEndian ((short) c) : out.writeShort ((short) c);
+        return out.getMemoryBlock();
+    };
+
+    struct Row
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Row rows[] = {
+        { "UTF-8 with byte-order mark", [&] { juce::MemoryBlock b ("\xef\xbb\xbf", 3); b.append (document.toRawUTF8(), document.getNumBytesAsUTF8()); return b; }() },
+        { "UTF-16 little-endian", utf16 (document, false) },
+        { "UTF-16 big-endian", utf16 (document, true) },
+        { "not UTF-8: single-byte text", juce::MemoryBlock (latin1, std::strlen (latin1)) },
+        { "blank line before the declaration", [] { const char* t = "\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?><Pellomir2><PARAM id=\"Mix\" value=\"42\"/></Pellomir2>";
+                                                    return juce::MemoryBlock (t, std::strlen (t)); }() },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        set (layoutDefaults);
+        const auto preset = scratch ("encoded.preset");
+        ASSERT_TRUE (preset.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
+        state.loadPreset (preset);
+        EXPECT_NEAR (host.value ("Mix"), 42.0f, 1.0e-4f);
+    }
 }
 
 TEST_F (StateTest, PresetSaveReplacesAnExistingFile)

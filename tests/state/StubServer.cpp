@@ -44,7 +44,31 @@ StubServer::StubServer (std::vector<std::string> r, Behaviour b)
 {
     listener = bindLoopback (port);
 
-    if (listener >= 0 && listen (listener, 4) == 0)
+    if (listener < 0)
+        return;
+
+    if (behaviour == Behaviour::neverAccept)
+    {
+        // Nothing accepts; once the fillers occupy the whole backlog, the kernel drops further SYNs.
+        if (listen (listener, 0) == 0)
+        {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            address.sin_port = htons ((uint16_t) port);
+
+            for (int i = 0; i < 2; ++i)
+            {
+                const int filler = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+                backlogFillers.push_back (filler);
+            }
+        }
+
+        return;
+    }
+
+    if (listen (listener, 4) == 0)
         thread = std::thread ([this] { serve(); });
 }
 
@@ -55,11 +79,22 @@ StubServer::~StubServer()
     if (thread.joinable())
         thread.join();
 
+    for (const auto filler : backlogFillers)
+        close (filler);
+
     if (listener >= 0)
         close (listener);
 }
 
 juce::String StubServer::baseAddress() const { return "http://127.0.0.1:" + juce::String (port); }
+
+juce::String StubServer::secureBaseAddress() const { return "https://127.0.0.1:" + juce::String (port); }
+
+bool StubServer::waitForConnections (size_t count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard (mutex);
+    return requestArrived.wait_for (guard, std::chrono::milliseconds (timeoutMs), [&] { return connections >= count; });
+}
 
 juce::String StubServer::refusingBaseAddress()
 {
@@ -106,6 +141,12 @@ void StubServer::serve()
 
         if (connection < 0)
             continue;
+
+        {
+            std::lock_guard<std::mutex> guard (mutex);
+            ++connections;
+        }
+        requestArrived.notify_all();
 
         // Sends wake up now and then, so a client that stops reading cannot block the stub.
         const timeval sendTimeout { 0, 50 * 1000 };

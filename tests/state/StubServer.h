@@ -21,7 +21,8 @@ public:
     {
         reply,       // send the raw reply, then close
         closeAtOnce, // read the request, close without a byte
-        silent,      // read the request, then never answer
+        silent,      // read the request, then never answer (also a TLS handshake)
+        neverAccept, // a full backlog: the client's SYN is dropped, its connect never completes
     };
 
     explicit StubServer (std::vector<std::string> replies, Behaviour behaviour = Behaviour::reply);
@@ -30,6 +31,12 @@ public:
 
     /** "http://127.0.0.1:<port>" */
     juce::String baseAddress() const;
+
+    /** "https://127.0.0.1:<port>": the stub never answers the handshake. */
+    juce::String secureBaseAddress() const;
+
+    /** Waits until at least count connections have been accepted. */
+    bool waitForConnections (size_t count, int timeoutMs);
 
     /** Waits until at least count requests have arrived. */
     bool waitForRequests (size_t count, int timeoutMs);
@@ -57,6 +64,8 @@ private:
     std::mutex mutex;
     std::condition_variable requestArrived;
     std::vector<std::string> lines;
+    size_t connections = 0;
+    std::vector<int> backlogFillers;
 
     std::thread thread;
 };

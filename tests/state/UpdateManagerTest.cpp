@@ -1,4 +1,5 @@
 #include "core/UpdateManager.h"
+#include "state/ScopedFreshHome.h"
 #include "state/StubServer.h"
 #include "support/ParameterTree.h"
 
@@ -62,6 +63,7 @@ protected:
         ASSERT_TRUE (manager.waitForThreadToExit (2000));
     }
 
+    ScopedFreshHome home;
     ParameterTreeHost host;
     StateManager state { host.apvts, getExcludedParameterIDs() };
     RecordingListener listener;
@@ -171,6 +173,23 @@ TEST_F (UpdateCheck, RepliesAreValidatedInOrder)
         { "not JSON", StubServer::http ("<html>Not here</html>"), false, "", "" },
         { "deeply nested", StubServer::http (std::string (60000, '[')), false, "", "" },
         { "very large", reply ("{" + newer + ", \"pad\": \"" + std::string (4 << 20, 'x') + "\"}"), false, "", "" },
+        // Objects and arrays count as missing; numbers and booleans read as text.
+        { "link an object", reply (R"({"version": "1.0.1", "updateLink": {"href": "u"}})"), false, "", "" },
+        { "version an array", reply (R"({"version": [2, 0, 0], "updateLink": "x"})"), false, "", "" },
+        { "success an object", StubServer::http ("{\"success\": {}, \"data\": {" + newer + "}}"), false, "", "" },
+        { "title an array", reply ("{" + current + R"(, "isEnabled": true, "title": ["Sale"], "promoLink": "p"})"), true, "", "" },
+        { "promo link an object", reply ("{" + current + R"(, "isEnabled": true, "title": "Sale", "promoLink": {}})"), true, "", "" },
+        { "offer switch an array", reply ("{" + current + R"(, "isEnabled": [true], "title": "Sale", "promoLink": "p"})"), true, "", "" },
+        { "numbers and booleans as text", reply (R"({"version": 1.1, "updateLink": 7, "isEnabled": 1, "title": true, "promoLink": "p"})"),
+          true, "7", "1" },
+        // Literals that overflow the parser's integers are never handed to it.
+        { "integer of 19 digits", reply ("{" + newer + R"(, "id": 1000000000000000000})"), false, "", "" },
+        { "negative integer of 25 digits", reply ("{" + newer + R"(, "id": -1234567890123456789012345})"), false, "", "" },
+        { "integer of 18 digits", reply ("{" + newer + R"(, "id": 100000000000000000})"), true, link, "" },
+        { "exponent of 10 digits", reply ("{" + newer + R"(, "id": 1e4294967296})"), false, "", "" },
+        { "long number inside a string", reply ("{" + newer + R"(, "id": "1e4294967296 12345678901234567890"})"), true, link, "" },
+        { "not UTF-8", reply ("{" + newer + ", \"id\": \"\xff\"}"), false, "", "" },
+        { "only a byte-order mark", StubServer::http ("\xef\xbb\xbf"), false, "", "" },
     };
 
     for (const auto& row : rows)
@@ -193,6 +212,7 @@ TEST_F (UpdateCheck, RepliesAreValidatedInOrder)
         EXPECT_EQ (manager.isOfferAvailable(), juce::String (row.offerTitle).isNotEmpty());
         EXPECT_EQ (manager.getOfferTitle(), row.offerTitle);
         EXPECT_EQ (manager.getPromoLink(), juce::String (row.offerTitle).isNotEmpty() ? "p" : "");
+        EXPECT_FALSE (manager.getUpdateLink().startsWith ("Object 0x") || manager.getOfferTitle().startsWith ("Object 0x"));
     }
 }
 
@@ -332,4 +352,45 @@ TEST_F (UpdateCheck, DestructionEndsAWaitingCheck)
 
     EXPECT_LT (took, 1500u);
     EXPECT_EQ (listener.completed, 1);
+}
+
+// A check stalled where the network library waits (a TLS handshake never answered, a
+// SYN dropped) must end by itself when the plug-in goes: a killed thread aborts the host.
+TEST_F (UpdateCheck, DestructionEndsAStalledCheck)
+{
+    struct Row
+    {
+        const char* name;
+        StubServer::Behaviour behaviour;
+        bool secure;
+        int stalledForMs; // after the stub took the connection, if it takes one at all
+    };
+    const Row rows[] = {
+        { "TLS handshake never answered", StubServer::Behaviour::silent, true, 1000 },
+        { "TLS handshake, destroyed later", StubServer::Behaviour::silent, true, 3000 },
+        { "connection never accepted", StubServer::Behaviour::neverAccept, false, 1000 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        StubServer stub (row.behaviour);
+        RecordingListener rowListener;
+        state.setValue (state.updatesSetting.key, true);
+        auto manager = std::make_unique<UpdateManager> (state, row.secure ? stub.secureBaseAddress() : stub.baseAddress());
+        manager->addListener (&rowListener);
+
+        if (row.behaviour != StubServer::Behaviour::neverAccept)
+        {
+            ASSERT_TRUE (stub.waitForConnections (1, 10000));
+        }
+
+        juce::Thread::sleep (row.stalledForMs);
+        ASSERT_EQ (rowListener.completed, 0);
+
+        const auto before = juce::Time::getMillisecondCounter();
+        manager.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - before, 500u);
+        EXPECT_EQ (rowListener.completed, 1);
+    }
 }

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, AddressSanitizer and UBSan), runs every input
+# that ever failed through its target, then fuzzes each target for a short
+# bounded time from its seed corpus with a fixed seed. Fails on any finding;
+# findings are written to build-fuzz/findings/.
+#   PELLOMIR2_FUZZ_SECONDS  time per target (default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${PELLOMIR2_FUZZ_SECONDS:-30}"
+targets=(StateChunkFuzzer:state-chunk:state.dict PresetFileFuzzer:preset-file:state.dict ServiceReplyFuzzer:service-reply:reply.dict)
+
+cmake --preset fuzz
+cmake --build --preset fuzz --target StateChunkFuzzer PresetFileFuzzer ServiceReplyFuzzer
+
+export ASAN_OPTIONS="abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+findings=build-fuzz/findings
+mkdir -p "$findings"
+
+for entry in "${targets[@]}"; do
+    IFS=: read -r target name dict <<< "$entry"
+    binary="build-fuzz/fuzz/$target"
+
+    # Each regression file once, as it is.
+    "$binary" -timeout=10 -artifact_prefix="$findings/$name-" fuzz/regressions/"$name"/*
+
+    # New inputs go to a scratch folder; the seed corpus in the tree stays as it is.
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    "$binary" -seed=1 -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=4096 -print_final_stats=1 \
+        -dict="fuzz/$dict" -artifact_prefix="$findings/$name-" "$scratch" "fuzz/corpus/$name"
+    rm -rf "$scratch"
+    trap - EXIT
+done
