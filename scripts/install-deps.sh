@@ -7,6 +7,7 @@ packages=(
     juce-modules-source libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils ardour
+    calf-plugins libsleef-dev
     xvfb libx11-dev
 )
 
