@@ -189,7 +189,8 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
     gainComputer.ballistics.snapToZero();
 
-    oversampling->processSamplesDown (work);
+    // Only the main signal comes back down; the detector's was needed only for the gains.
+    oversampling->processSamplesDown (main);
     oversampler->releaseOversampling();
 
     io.copyFrom (main);
