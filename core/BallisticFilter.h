@@ -28,7 +28,7 @@ public:
     /** Filters one sample of one channel. Audio thread; only after prepare. */
     virtual float processSample (int channel, float input) = 0;
 
-    /** Zeroes states too small to matter, keeping denormals out. */
+    /** Zeroes states too small to matter, keeping denormals out, and any that are not finite. */
     virtual void snapToZero() = 0;
 
 protected:
@@ -64,7 +64,7 @@ public:
     {
         for (auto& state : states)
             for (auto& s : state)
-                if (-1.0e-8f <= s && s <= 1.0e-8f)
+                if ((-1.0e-8f <= s && s <= 1.0e-8f) || ! std::isfinite (s))
                     s = 0.0f;
     }
 

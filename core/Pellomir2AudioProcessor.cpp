@@ -122,7 +122,10 @@ void Pellomir2AudioProcessor::updateParameters()
     filterListenMixer.setWetMixProportion (mode == 2 ? 0.0f : 1.0f);
 
     makeupGain.setGainDecibels (rawValue (makeupGainIndex));
+}
 
+void Pellomir2AudioProcessor::followTransport()
+{
     if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())
@@ -139,6 +142,15 @@ void Pellomir2AudioProcessor::updateParameters()
 }
 
 //==============================================================================
+namespace
+{
+void replaceNonFiniteWithZero (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+}
+} // namespace
+
 void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -146,16 +158,36 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    const auto n = (size_t) buffer.getNumSamples();
-    const auto channels = (size_t) juce::jmin (buffer.getNumChannels(), numChannels);
-    jassert ((int) n <= workBuffer.getNumSamples());
+    // Hosts pass on NaN and infinite samples from other plug-ins; one of them
+    // would stay in every filter and mixer state until the next prepare.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        replaceNonFiniteWithZero (buffer.getWritePointer (channel), buffer.getNumSamples());
+
+    updateParameters();
+    followTransport();
+
+    // Empty blocks (validators send them) have nothing to process. Blocks longer
+    // than prepared (some hosts overshoot) go through in pieces that fit the
+    // work buffers and the mixers' dry delays.
+    const auto numSamples = buffer.getNumSamples();
+    const auto preparedSize = workBuffer.getNumSamples();
+    if (numSamples == 0 || preparedSize == 0)
+        return;
+
+    auto whole = juce::dsp::AudioBlock<float> (buffer);
+    for (int start = 0; start < numSamples; start += preparedSize)
+        processPiece (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedSize, numSamples - start)));
+}
+
+void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole) noexcept
+{
+    const auto n = whole.getNumSamples();
+    const auto channels = juce::jmin (whole.getNumChannels(), (size_t) numChannels);
 
     auto work = juce::dsp::AudioBlock<float> (workBuffer).getSubBlock (0, n);
     auto main = work.getSubsetChannelBlock (0, channels);
     auto detector = work.getSubsetChannelBlock ((size_t) numChannels, channels);
-    auto io = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, channels);
-
-    updateParameters();
+    auto io = whole.getSubsetChannelBlock (0, channels);
 
     bypassMixer.pushDrySamples (io);
     mixMixer.pushDrySamples (io);
@@ -195,7 +227,6 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     io.copyFrom (main);
 
-    auto whole = juce::dsp::AudioBlock<float> (buffer);
     latencyPad.process (juce::dsp::ProcessContextReplacing<float> (whole));
 
     mixMixer.mixWetSamples (io);

@@ -65,6 +65,10 @@ public:
 
 private:
     void updateParameters();
+    /** The audio path for at most the prepared number of samples. */
+    void processPiece (juce::dsp::AudioBlock<float> whole) noexcept;
+    /** Reads the play head, which the framework allows only while a block is processed. */
+    void followTransport();
     void prepareOversampledProcessing (int oversamplerLatency);
     float rawValue (ParameterIndex index) const noexcept { return rawValues[(size_t) index]->load(); }
 

@@ -133,16 +133,22 @@ TEST (GainComputer, EnvelopeOfAHundredDecibelsMutes)
 TEST (GainComputer, SnapToZeroKeepsOnlyStatesThatMatter)
 {
     BipolarBallisticFilter<3> filter;
-    filter.prepare (specAt (48000.0, 3));
+    filter.prepare (specAt (48000.0, 5));
     filter.setReleaseTime (0.0f);
     filter.setAttackTime (0.0f);
     filter.processSample (0, 1.0e-8f);
     filter.processSample (1, -1.0e-8f);
     filter.processSample (2, 2.0e-8f);
+    // A state that is not a number would otherwise hold the channel for good.
+    filter.processSample (3, std::numeric_limits<float>::quiet_NaN());
+    filter.processSample (4, std::numeric_limits<float>::infinity());
     filter.snapToZero();
     EXPECT_EQ (filter.getState (2, 0), 0.0f);
     EXPECT_EQ (filter.getState (2, 1), 0.0f);
     EXPECT_EQ (filter.getState (2, 2), 2.0e-8f);
+    for (int stage = 0; stage < 3; ++stage)
+        for (int channel = 3; channel < 5; ++channel)
+            EXPECT_EQ (filter.getState (stage, channel), 0.0f) << "stage " << stage << " channel " << channel;
 }
 
 TEST (GainComputer, NewRateKeepsTimesAndRestartsStates)

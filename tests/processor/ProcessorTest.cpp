@@ -33,12 +33,14 @@ class PlayHead : public juce::AudioPlayHead
 public:
     juce::Optional<PositionInfo> getPosition() const override
     {
+        ++reads;
         PositionInfo info;
         info.setIsPlaying (playing);
         return info;
     }
 
     bool playing = false;
+    mutable int reads = 0;
 };
 } // namespace
 
@@ -418,8 +420,12 @@ TEST_F (ProcessorFixture, TransportStartIsRaisedOncePerStart)
     block();
     EXPECT_TRUE (taken()) << "second start";
 
-    // A new prepare forgets that the host was playing.
+    // A new prepare forgets that the host was playing; the play head may be
+    // read only while a block is processed.
+    head.reads = 0;
     prepare();
+    EXPECT_EQ (head.reads, 0);
+    EXPECT_FALSE (taken());
     block();
     EXPECT_TRUE (taken());
 }
@@ -476,6 +482,52 @@ TEST_F (ProcessorFixture, BlocksOfAnySizeUpToTheMaximum)
             for (int i = 0; i < size; ++i)
                 ASSERT_TRUE (std::isfinite (block.getSample (c, i)));
     }
+}
+
+TEST_F (ProcessorFixture, EmptyAndOversizedBlocksPlayAsIfCutToTheMaximum)
+{
+    // Hosts send empty blocks and some overshoot the size they announced: the
+    // output must equal that of the same input in blocks of the prepared size.
+    constexpr int prepared = 64;
+    const auto input = noise (2, 4096, 0.8f);
+    const auto renderInBlocks = [&] (const std::vector<int>& sizes, std::int64_t& allocations)
+    {
+        Pellomir2AudioProcessor fresh;
+        for (const auto& [id, value] : { std::pair { "Quality", 1.0f }, std::pair { "Processing", -40.0f } })
+        {
+            auto* parameter = fresh.apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+        fresh.setRateAndBufferSizeDetails (rate, prepared);
+        fresh.prepareToPlay (rate, prepared);
+
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+        ScopedAllocationCheck check;
+        auto start = 0;
+        for (const auto size : sizes)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, size);
+            fresh.processBlock (block, midi);
+            start += size;
+        }
+        allocations = check.getNumAllocations();
+        return output;
+    };
+
+    std::int64_t allocations = 0;
+    const auto expected = renderInBlocks (std::vector<int> (4096 / prepared, prepared), allocations);
+
+    // Debug builds report the framework's assertions on stderr; none may fire.
+    ::testing::internal::CaptureStderr();
+    const auto actual = renderInBlocks ({ 0, 1000, 0, 64, 0, 1, 0, 3031 }, allocations);
+    const auto messages = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (messages.find ("Assertion"), std::string::npos) << messages;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
 }
 
 TEST_F (ProcessorFixture, DamagedStateChunks)
@@ -663,4 +715,53 @@ TEST_F (ProcessorFixture, HostBypassLeavesTheParametersAndTransportAlone)
     EXPECT_FALSE (processor.transportStarted.load());
     render (silence (2, 512));
     EXPECT_TRUE (processor.transportStarted.load());
+}
+
+TEST_F (ProcessorFixture, NonFiniteInputIsPlayedAsSilence)
+{
+    // A bad sample from an earlier plug-in must cost no more than itself: the
+    // output equals that of the same input with a zero in its place.
+    struct Row { float bad; float on; float mode; };
+    const auto inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = { { std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f },
+                         { inf, 1.0f, 0.0f },
+                         { -inf, 1.0f, 1.0f },
+                         { inf, 1.0f, 2.0f },
+                         { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.bad) + " on " + juce::String (row.on) + " mode " + juce::String (row.mode));
+        auto clean = noise (2, 4096, 0.5f);
+        auto dirty (clean);
+        dirty.setSample (0, 1000, row.bad);
+        clean.setSample (0, 1000, 0.0f);
+
+        const auto run = [&] (const juce::AudioBuffer<float>& input)
+        {
+            Pellomir2AudioProcessor fresh;
+            for (const auto& [id, value] : { std::pair { "On", row.on }, std::pair { "OutputMode", row.mode },
+                                            std::pair { "Quality", 1.0f }, std::pair { "Processing", -40.0f } })
+            {
+                auto* parameter = fresh.apvts.getParameter (id);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            }
+            fresh.setRateAndBufferSizeDetails (rate, maxBlock);
+            fresh.prepareToPlay (rate, maxBlock);
+            juce::AudioBuffer<float> output (input);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < output.getNumSamples(); start += maxBlock)
+            {
+                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, maxBlock);
+                fresh.processBlock (block, midi);
+            }
+            return output;
+        };
+
+        const auto expected = run (clean);
+        const auto actual = run (dirty);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
+    }
 }
