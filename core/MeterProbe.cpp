@@ -76,35 +76,56 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
 
     const auto* samples = block.getChannelPointer (0);
     auto* ring = squares.getWritePointer (0);
+    const auto numSamples = (int) block.getNumSamples();
 
-    // Locals: the ring is float, so the compiler would otherwise reload members after every store.
+    // The ring is filled in runs that end where it wraps. Each run's new and
+    // leaving squares are summed in independent compensated partial sums (so
+    // that no long dependency chain runs through the samples and no rounding
+    // is lost), and the run's totals enter the window's sums once.
     auto peakSoFar = 0.0f;
-    auto index = writeIndex;
-    auto runningSum = windowSum;
-    auto freshSum = passSum;
-
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    for (int start = 0; start < numSamples;)
     {
-        const auto x = samples[i];
-        peakSoFar = juce::jmax (peakSoFar, std::abs (x));
+        const auto length = juce::jmin (numSamples - start, window - writeIndex);
+        const auto* in = samples + start;
+        auto* slots = ring + writeIndex;
 
-        const auto square = x * x;
-        runningSum.add ((double) square, -(double) ring[index]);
-        freshSum.add ((double) square);
-        ring[index] = square;
+        constexpr int lanes = 4;
+        CompensatedSum added[lanes], left[lanes];
+        float peaks[lanes] = {};
+        for (int i = 0; i < length; i += lanes)
+            for (int l = 0; l < juce::jmin (lanes, length - i); ++l)
+            {
+                const auto x = in[i + l];
+                peaks[l] = juce::jmax (peaks[l], std::abs (x));
+                const auto square = x * x;
+                added[l].add ((double) square);
+                left[l].add ((double) slots[i + l]);
+                slots[i + l] = square;
+            }
 
-        if (++index == window)
+        for (int l = 1; l < lanes; ++l)
         {
-            index = 0;
-            runningSum = freshSum;
-            freshSum = {};
+            added[0].add (added[l]);
+            left[0].add (left[l]);
+            peaks[0] = juce::jmax (peaks[0], peaks[l]);
+        }
+
+        peakSoFar = juce::jmax (peakSoFar, peaks[0]);
+        windowSum.add (added[0].sum, -left[0].sum);
+        windowSum.error += added[0].error - left[0].error;
+        passSum.add (added[0]);
+
+        writeIndex += length;
+        start += length;
+        if (writeIndex == window)
+        {
+            writeIndex = 0;
+            windowSum = passSum;
+            passSum = {};
         }
     }
 
     blockPeak = peakSoFar;
-    writeIndex = index;
-    windowSum = runningSum;
-    passSum = freshSum;
 }
 
 void MeterProbeChannel::CompensatedSum::add (double value) noexcept
@@ -112,6 +133,12 @@ void MeterProbeChannel::CompensatedSum::add (double value) noexcept
     const auto [rounded, roundingError] = twoSum (sum, value);
     sum = rounded;
     error += roundingError;
+}
+
+void MeterProbeChannel::CompensatedSum::add (const CompensatedSum& other) noexcept
+{
+    add (other.sum);
+    error += other.error;
 }
 
 void MeterProbeChannel::CompensatedSum::add (double value, double otherValue) noexcept

@@ -55,11 +55,11 @@ protected:
     juce::AudioBuffer<float> squares;
     int writeIndex = 0;
 
-    // The window's sum is kept up to date sample by sample instead of being
-    // summed again after every block, which at high sample rates costs more
-    // than a whole block's time budget. Each sum carries its exact rounding
-    // error along (compensated summation), so a loud passage leaving the window
-    // does not swamp a quiet one. passSum counts the squares written since the
+    // The window's sum is kept up to date with each block's new and leaving
+    // squares instead of being summed again after every block, which at high
+    // sample rates costs more than a whole block's time budget. Each sum
+    // carries its exact rounding error along (compensated summation), so a
+    // loud passage leaving the window does not swamp a quiet one. passSum counts the squares written since the
     // ring last started at index 0; when the ring wraps it is a fresh count of
     // the whole window and replaces the running sum, so neither rounding nor a
     // NaN lingers for more than a window length after it left the window.
@@ -67,6 +67,7 @@ protected:
     {
         void add (double value) noexcept;
         void add (double value, double otherValue) noexcept;
+        void add (const CompensatedSum& other) noexcept;
         double get() const noexcept { return sum + error; }
 
         double sum = 0.0;
