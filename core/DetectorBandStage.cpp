@@ -95,3 +95,173 @@ void DetectorBandStage::processChannels (const juce::dsp::AudioBlock<const float
         lowPass.setState (c, low[c]);
     }
 }
+
+//==============================================================================
+template <size_t numStages>
+void DetectorBandStage::processCascade (std::array<DetectorBandStage, numStages>& stages,
+                                        juce::dsp::AudioBlock<float>& block) noexcept
+{
+   #if JUCE_USE_SSE_INTRINSICS
+    auto glides = false;
+    for (auto& stage : stages)
+        glides = glides || stage.lowCorner.isSmoothing() || stage.highCorner.isSmoothing();
+
+    if (! glides && block.getNumSamples() > 0 && (block.getNumChannels() == 1 || block.getNumChannels() == 2))
+    {
+        // What the per-sample loop does at its first sample; the cutoffs then hold.
+        for (auto& stage : stages)
+        {
+            if (const auto lowHz = stage.lowCorner.getNextValue(); lowHz != stage.highPass.getCutoffFrequency())
+                stage.highPass.setCutoffFrequency (lowHz);
+            if (const auto highHz = stage.highCorner.getNextValue(); highHz != stage.lowPass.getCutoffFrequency())
+                stage.lowPass.setCutoffFrequency (highHz);
+        }
+
+        processSideBySide (stages, block);
+
+        for (auto& stage : stages)
+        {
+            stage.highPass.snapToZero();
+            stage.lowPass.snapToZero();
+        }
+        return;
+    }
+   #endif
+
+    for (auto& stage : stages)
+        stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+template <size_t numStages>
+void DetectorBandStage::processSideBySide (std::array<DetectorBandStage, numStages>& stages,
+                                           juce::dsp::AudioBlock<float>& block) noexcept
+{
+   #if JUCE_USE_SSE_INTRINSICS
+    // Each stage is four two-pole sections: the high-pass's two, then the
+    // low-pass's two. With two channels per section, a vector of four lanes
+    // holds two neighbouring sections, so the even vectors are high-pass
+    // sections and the odd ones low-pass. Section k works on the sample k steps
+    // behind the cascade's input: every lane's input is what the lane two to the
+    // left gave one step earlier, so all sections run at once while each sample
+    // still meets every section in the same order and with the same arithmetic.
+    constexpr size_t sections = 4 * numStages;
+    constexpr size_t vectors = sections / 2;
+    const auto stereo = block.getNumChannels() == 2;
+    const auto n = block.getNumSamples();
+
+    __m128 g[vectors], damping[vectors], h[vectors], s1[vectors], s2[vectors], out[vectors];
+    for (size_t v = 0; v < vectors; ++v)
+    {
+        alignas (16) float lanes[6][4];
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const auto section = 2 * v + lane / 2;
+            const auto channel = lane % 2;
+            const auto& stage = stages[section / 4];
+            const auto& filter = section % 4 < 2 ? stage.highPass : stage.lowPass;
+            const auto first = section % 2 == 0;
+            const auto coefficients = filter.getCoefficients();
+            const auto state = channel == 0 || stereo ? filter.getState (channel) : LinkwitzRileySection::State {};
+            lanes[0][lane] = coefficients.g;
+            lanes[1][lane] = coefficients.R2 + coefficients.g;
+            lanes[2][lane] = coefficients.h;
+            lanes[3][lane] = first ? state.s1 : state.s3;
+            lanes[4][lane] = first ? state.s2 : state.s4;
+            lanes[5][lane] = 0.0f;
+        }
+        g[v] = _mm_load_ps (lanes[0]);
+        damping[v] = _mm_load_ps (lanes[1]);
+        h[v] = _mm_load_ps (lanes[2]);
+        s1[v] = _mm_load_ps (lanes[3]);
+        s2[v] = _mm_load_ps (lanes[4]);
+        out[v] = _mm_load_ps (lanes[5]);
+    }
+
+    auto* left = block.getChannelPointer (0);
+    auto* right = stereo ? block.getChannelPointer (1) : left;
+    constexpr auto lastSection = sections - 1;
+
+    const auto step = [&] (size_t t, bool partial) noexcept {
+        const auto x0 = t < n ? left[t] : 0.0f;
+        const auto x1 = t < n ? right[t] : 0.0f;
+        auto previous = _mm_set_ps (x1, x0, 0.0f, 0.0f);
+
+        for (size_t v = 0; v < vectors; ++v)
+        {
+            // Lanes 2 and 3 of the vector to the left, lanes 0 and 1 of this one.
+            const auto in = _mm_shuffle_ps (previous, out[v], _MM_SHUFFLE (1, 0, 3, 2));
+            previous = out[v];
+
+            const auto yH = _mm_mul_ps (_mm_sub_ps (_mm_sub_ps (in, _mm_mul_ps (damping[v], s1[v])), s2[v]), h[v]);
+            const auto gH = _mm_mul_ps (g[v], yH);
+            const auto yB = _mm_add_ps (gH, s1[v]);
+            const auto newS1 = _mm_add_ps (gH, yB);
+            const auto gB = _mm_mul_ps (g[v], yB);
+            const auto yL = _mm_add_ps (gB, s2[v]);
+            const auto newS2 = _mm_add_ps (gB, yL);
+
+            if (partial)
+            {
+                // Sections before the first sample or past the last keep their states.
+                const auto a = 2 * v, b = 2 * v + 1;
+                const auto activeA = t >= a && t - a < n ? -1 : 0;
+                const auto activeB = t >= b && t - b < n ? -1 : 0;
+                const auto active = _mm_castsi128_ps (_mm_set_epi32 (activeB, activeB, activeA, activeA));
+                s1[v] = _mm_or_ps (_mm_and_ps (active, newS1), _mm_andnot_ps (active, s1[v]));
+                s2[v] = _mm_or_ps (_mm_and_ps (active, newS2), _mm_andnot_ps (active, s2[v]));
+            }
+            else
+            {
+                s1[v] = newS1;
+                s2[v] = newS2;
+            }
+            out[v] = v % 2 == 0 ? yH : yL;
+        }
+
+        if (t >= lastSection && t - lastSection < n)
+        {
+            alignas (16) float last[4];
+            _mm_store_ps (last, out[vectors - 1]);
+            left[t - lastSection] = last[2];
+            if (stereo)
+                right[t - lastSection] = last[3];
+        }
+    };
+
+    const auto steps = n + lastSection;
+    for (size_t t = 0; t < steps; ++t)
+        step (t, t < lastSection || t >= n);
+
+    for (size_t v = 0; v < vectors; ++v)
+    {
+        alignas (16) float lanes[2][4];
+        _mm_store_ps (lanes[0], s1[v]);
+        _mm_store_ps (lanes[1], s2[v]);
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const auto section = 2 * v + lane / 2;
+            const auto channel = lane % 2;
+            if (channel == 1 && ! stereo)
+                continue;
+            auto& stage = stages[section / 4];
+            auto& filter = section % 4 < 2 ? stage.highPass : stage.lowPass;
+            auto state = filter.getState (channel);
+            if (section % 2 == 0)
+            {
+                state.s1 = lanes[0][lane];
+                state.s2 = lanes[1][lane];
+            }
+            else
+            {
+                state.s3 = lanes[0][lane];
+                state.s4 = lanes[1][lane];
+            }
+            filter.setState (channel, state);
+        }
+    }
+   #else
+    juce::ignoreUnused (stages, block);
+   #endif
+}
+
+template void DetectorBandStage::processCascade<3> (std::array<DetectorBandStage, 3>&, juce::dsp::AudioBlock<float>&) noexcept;

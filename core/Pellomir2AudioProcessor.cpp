@@ -196,8 +196,7 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole) 
     main.copyFrom (io);
     detector.copyFrom (io);
 
-    for (auto& stage : detectorStages)
-        stage.process (juce::dsp::ProcessContextReplacing<float> (detector));
+    DetectorBandStage::processCascade (detectorStages, detector);
 
     filterListenMixer.pushDrySamples (detector);
     filterProbe.push (detector);
