@@ -2,8 +2,6 @@
 
 #include "core/Parameters.h"
 
-#include <utility>
-
 namespace
 {
 // Stores the candidate when it beats the stored value, in one read-modify-write:
@@ -17,12 +15,18 @@ void raiseAtomically (std::atomic<float>& value, float candidate, Replaces repla
     }
 }
 
-// Two-sum: a + b rounded, and the exact rounding error of that addition.
-std::pair<double, double> twoSum (double a, double b) noexcept
+// Independent partial sums, so that no dependency chain runs through the terms.
+template <typename Value>
+double sumOf (const Value* values, int count) noexcept
 {
-    const auto rounded = a + b;
-    const auto bPart = rounded - a;
-    return { rounded, (a - (rounded - bPart)) + (b - bPart) };
+    double partial[4] = {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int l = 0; l < 4; ++l)
+            partial[l] += (double) values[i + l];
+    for (; i < count; ++i)
+        partial[0] += (double) values[i];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 } // namespace
 
@@ -42,6 +46,11 @@ void MeterProbeChannel::prepare (const juce::dsp::ProcessSpec& processSpec)
     if (window != squares.getNumSamples() || squares.getNumChannels() != 1)
         squares.setSize (1, window);
 
+    windowLength = window;
+    const auto chunks = (window + chunkLength - 1) / chunkLength;
+    chunkSums.assign ((size_t) chunks, 0.0);
+    groupSums.assign ((size_t) ((chunks + chunksPerGroup - 1) / chunksPerGroup), 0.0);
+
     reset();
 }
 
@@ -55,8 +64,7 @@ void MeterProbeChannel::reset()
         for (int i = 0; i < squares.getNumSamples(); ++i)
             squares.setSample (0, i, initialValue);
 
-    windowSum = { (double) initialValue * squares.getNumSamples(), 0.0 };
-    passSum = {};
+    recountAll();
 
     rms.store (initialValue);
     peak.store (initialValue);
@@ -78,76 +86,75 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     auto* ring = squares.getWritePointer (0);
     const auto numSamples = (int) block.getNumSamples();
 
-    // The ring is filled in runs that end where it wraps. Each run's new and
-    // leaving squares are summed in independent compensated partial sums (so
-    // that no long dependency chain runs through the samples and no rounding
-    // is lost), and the run's totals enter the window's sums once.
-    auto peakSoFar = 0.0f;
-    for (int start = 0; start < numSamples;)
+    // The peak in independent lanes; NaN never wins, as in jmax.
+    constexpr int lanes = 4;
+    float peaks[lanes] = {};
+    int i = 0;
+    for (; i + lanes <= numSamples; i += lanes)
+        for (int l = 0; l < lanes; ++l)
+            peaks[l] = juce::jmax (peaks[l], std::abs (samples[i + l]));
+    for (; i < numSamples; ++i)
+        peaks[0] = juce::jmax (peaks[0], std::abs (samples[i]));
+    const auto peakSoFar = juce::jmax (juce::jmax (peaks[0], peaks[1]), juce::jmax (peaks[2], peaks[3]));
+
+    // Only the last window of a long block stays in the ring.
+    const auto skipped = numSamples > window ? numSamples - window : 0;
+    const auto* in = samples + skipped;
+    const auto count = numSamples - skipped;
+    writeIndex = (int) (((long long) writeIndex + skipped) % window);
+    const auto wholeWindow = count == window;
+
+    for (int start = 0; start < count;)
     {
-        const auto length = juce::jmin (numSamples - start, window - writeIndex);
-        const auto* in = samples + start;
+        const auto length = juce::jmin (count - start, window - writeIndex);
         auto* slots = ring + writeIndex;
+        for (int k = 0; k < length; ++k)
+            slots[k] = in[start + k] * in[start + k];
 
-        constexpr int lanes = 4;
-        CompensatedSum added[lanes], left[lanes];
-        float peaks[lanes] = {};
-        for (int i = 0; i < length; i += lanes)
-            for (int l = 0; l < juce::jmin (lanes, length - i); ++l)
-            {
-                const auto x = in[i + l];
-                peaks[l] = juce::jmax (peaks[l], std::abs (x));
-                const auto square = x * x;
-                added[l].add ((double) square);
-                left[l].add ((double) slots[i + l]);
-                slots[i + l] = square;
-            }
-
-        for (int l = 1; l < lanes; ++l)
-        {
-            added[0].add (added[l]);
-            left[0].add (left[l]);
-            peaks[0] = juce::jmax (peaks[0], peaks[l]);
-        }
-
-        peakSoFar = juce::jmax (peakSoFar, peaks[0]);
-        windowSum.add (added[0].sum, -left[0].sum);
-        windowSum.error += added[0].error - left[0].error;
-        passSum.add (added[0]);
+        if (! wholeWindow)
+            recountChunks (writeIndex, writeIndex + length);
 
         writeIndex += length;
         start += length;
         if (writeIndex == window)
-        {
             writeIndex = 0;
-            windowSum = passSum;
-            passSum = {};
-        }
     }
+
+    if (wholeWindow)
+        recountAll();
+    else
+        windowSum = sumOf (groupSums.data(), (int) groupSums.size());
 
     blockPeak = peakSoFar;
 }
 
-void MeterProbeChannel::CompensatedSum::add (double value) noexcept
+
+void MeterProbeChannel::recountChunks (int firstSlot, int endSlot) noexcept
 {
-    const auto [rounded, roundingError] = twoSum (sum, value);
-    sum = rounded;
-    error += roundingError;
+    if (endSlot <= firstSlot)
+        return;
+
+    const auto* ring = squares.getReadPointer (0);
+    const auto numChunks = (int) chunkSums.size();
+    const auto lastChunk = (endSlot - 1) / chunkLength;
+    for (auto chunk = firstSlot / chunkLength; chunk <= lastChunk; ++chunk)
+    {
+        const auto start = chunk * chunkLength;
+        chunkSums[(size_t) chunk] = sumOf (ring + start, juce::jmin (chunkLength, windowLength - start));
+    }
+
+    const auto lastGroup = lastChunk / chunksPerGroup;
+    for (auto group = firstSlot / chunkLength / chunksPerGroup; group <= lastGroup; ++group)
+    {
+        const auto start = group * chunksPerGroup;
+        groupSums[(size_t) group] = sumOf (chunkSums.data() + start, juce::jmin (chunksPerGroup, numChunks - start));
+    }
 }
 
-void MeterProbeChannel::CompensatedSum::add (const CompensatedSum& other) noexcept
+void MeterProbeChannel::recountAll() noexcept
 {
-    add (other.sum);
-    error += other.error;
-}
-
-void MeterProbeChannel::CompensatedSum::add (double value, double otherValue) noexcept
-{
-    // The pair is summed first, off the running sum's dependency chain.
-    const auto [pairSum, pairError] = twoSum (value, otherValue);
-    const auto [rounded, roundingError] = twoSum (sum, pairSum);
-    sum = rounded;
-    error += roundingError + pairError;
+    recountChunks (0, windowLength);
+    windowSum = sumOf (groupSums.data(), (int) groupSums.size());
 }
 
 float MeterProbeChannel::windowRms() const noexcept
@@ -156,8 +163,7 @@ float MeterProbeChannel::windowRms() const noexcept
     if (window <= 0)
         return initialValue;
 
-    // Rounding in the running sum can leave a tiny negative rest after silence.
-    return (float) std::sqrt (juce::jmax (0.0, windowSum.get()) / window);
+    return (float) std::sqrt (windowSum / window);
 }
 
 void MeterProbeChannel::push (const juce::dsp::AudioBlock<float>& block) noexcept
