@@ -3,9 +3,10 @@
 // factors and their ratio at every "Quality", meter probes off and on, three
 // sample rates and two block sizes.
 //
-// The machine may be shared, so the two are measured in alternating rounds and
-// each figure is the median of its rounds; only the thread's CPU time spent in
-// the process calls counts.
+// The machine may be shared, so ours (probes off), the peer and ours (probes
+// on) are measured in alternating rounds and each figure is the median of its
+// rounds, ratios taken within a round; only the thread's CPU time spent in the
+// process calls counts.
 //
 //   PeerBench [--rounds N] [--seconds S] [--rate R] [--block B]
 #include "core/Pellomir2AudioProcessor.h"
@@ -125,7 +126,9 @@ int main (int argc, char** argv)
 
     std::printf ("%d rounds of %.2f s of audio each, medians; load average at start: %s\n", options.rounds,
                  options.seconds, juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
-    std::printf ("%8s %6s %8s %7s %10s %10s %7s\n", "rate", "block", "quality", "probes", "ours x", "peer x", "ratio");
+    // "x": seconds of audio per CPU second; "ratio": ours / peer; "probes %": extra time with the probes on.
+    std::printf ("%8s %6s %8s %9s %9s %9s %8s %8s %8s\n", "rate", "block", "quality", "off x", "on x", "peer x",
+                 "ratio", "ratio on", "probes %");
 
     const char* qualityNames[] = { "standard", "good", "great", "ultra" };
 
@@ -147,30 +150,34 @@ int main (int argc, char** argv)
 
             for (int quality = 0; quality < 4; ++quality)
             {
-                for (const auto probesOn : { false, true })
+                // Probes off and on in two instances, measured in the same rounds as the peer.
+                Pellomir2AudioProcessor probesOff, probesOn;
+                for (auto* ours : { &probesOff, &probesOn })
                 {
-                    Pellomir2AudioProcessor ours;
-                    auto* qualityParameter = ours.apvts.getParameter ("Quality");
+                    auto* qualityParameter = ours->apvts.getParameter ("Quality");
                     qualityParameter->setValueNotifyingHost (qualityParameter->convertTo0to1 ((float) quality));
-                    ours.setRateAndBufferSizeDetails (rate, blockSize);
-                    ours.prepareToPlay (rate, blockSize);
-                    for (auto* probe : { &ours.inputProbe, static_cast<MeterProbe*> (&ours.reductionProbe),
-                                         &ours.outputProbe, &ours.filterProbe })
-                        probe->disabled = ! probesOn;
-
-                    std::vector<double> oursFactors, peerFactors, ratios;
-                    for (int round = 0; round < options.rounds; ++round)
-                    {
-                        oursFactors.push_back (realTimeFactor (ours, signal, blockSize, rate));
-                        peerFactors.push_back (realTimeFactor (*peer, signal, blockSize, rate));
-                        ratios.push_back (oursFactors.back() / peerFactors.back());
-                    }
-
-                    std::printf ("%8.0f %6d %8s %7s %10.1f %10.1f %7.2f\n", rate, blockSize, qualityNames[quality],
-                                 probesOn ? "on" : "off", median (oursFactors), median (peerFactors), median (ratios));
-                    std::fflush (stdout);
-                    ours.releaseResources();
+                    ours->setRateAndBufferSizeDetails (rate, blockSize);
+                    ours->prepareToPlay (rate, blockSize);
+                    for (auto* probe : { &ours->inputProbe, static_cast<MeterProbe*> (&ours->reductionProbe),
+                                         &ours->outputProbe, &ours->filterProbe })
+                        probe->disabled = ours == &probesOff;
                 }
+
+                std::vector<double> offFactors, onFactors, peerFactors, offRatios, onRatios, probeCosts;
+                for (int round = 0; round < options.rounds; ++round)
+                {
+                    offFactors.push_back (realTimeFactor (probesOff, signal, blockSize, rate));
+                    peerFactors.push_back (realTimeFactor (*peer, signal, blockSize, rate));
+                    onFactors.push_back (realTimeFactor (probesOn, signal, blockSize, rate));
+                    offRatios.push_back (offFactors.back() / peerFactors.back());
+                    onRatios.push_back (onFactors.back() / peerFactors.back());
+                    probeCosts.push_back (100.0 * (offFactors.back() / onFactors.back() - 1.0));
+                }
+
+                std::printf ("%8.0f %6d %8s %9.1f %9.1f %9.1f %8.2f %8.2f %8.1f\n", rate, blockSize, qualityNames[quality],
+                             median (offFactors), median (onFactors), median (peerFactors), median (offRatios),
+                             median (onRatios), median (probeCosts));
+                std::fflush (stdout);
             }
 
             peer->releaseResources();

@@ -186,7 +186,14 @@ void DetectorBandStage::processSideBySide (std::array<DetectorBandStage, numStag
         const auto x1 = t < n ? right[t] : 0.0f;
         auto previous = _mm_set_ps (x1, x0, 0.0f, 0.0f);
 
-        for (size_t v = 0; v < vectors; ++v)
+        // While the cascade fills, the vectors beyond its front have no sample
+        // yet; while it drains, those behind its end have none left.
+        const auto firstVector = partial && t >= n ? (t - n + 1) / 2 : 0;
+        const auto endVector = partial ? juce::jmin (vectors, t / 2 + 1) : vectors;
+        if (firstVector > 0)
+            previous = out[firstVector - 1];
+
+        for (size_t v = firstVector; v < endVector; ++v)
         {
             // Lanes 2 and 3 of the vector to the left, lanes 0 and 1 of this one.
             const auto in = _mm_shuffle_ps (previous, out[v], _MM_SHUFFLE (1, 0, 3, 2));
