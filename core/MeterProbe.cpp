@@ -86,7 +86,7 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     auto* ring = squares.getWritePointer (0);
     const auto numSamples = (int) block.getNumSamples();
 
-    // The peak in independent lanes; NaN never wins, as in jmax.
+    // The peak over the whole block; NaN never wins, as in jmax.
     constexpr int lanes = 4;
     float peaks[lanes] = {};
     int i = 0;
@@ -102,28 +102,60 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     const auto* in = samples + skipped;
     const auto count = numSamples - skipped;
     writeIndex = (int) (((long long) writeIndex + skipped) % window);
-    const auto wholeWindow = count == window;
 
+    // Chunk by chunk: a chunk the block fills completely is summed as its
+    // squares are written; one it fills in part is recounted from the ring.
+    auto firstGroup = (int) groupSums.size(), lastGroup = -1;
     for (int start = 0; start < count;)
     {
-        const auto length = juce::jmin (count - start, window - writeIndex);
+        const auto chunk = writeIndex / chunkLength;
+        const auto chunkStart = chunk * chunkLength;
+        const auto chunkEnd = juce::jmin (chunkStart + chunkLength, window);
+        const auto length = juce::jmin (count - start, chunkEnd - writeIndex);
+        const auto* chunkIn = in + start;
         auto* slots = ring + writeIndex;
-        for (int k = 0; k < length; ++k)
-            slots[k] = in[start + k] * in[start + k];
 
-        if (! wholeWindow)
-            recountChunks (writeIndex, writeIndex + length);
+        if (writeIndex == chunkStart && length == chunkEnd - chunkStart)
+        {
+            double partial[lanes] = {};
+            int k = 0;
+            for (; k + lanes <= length; k += lanes)
+                for (int l = 0; l < lanes; ++l)
+                {
+                    const auto square = chunkIn[k + l] * chunkIn[k + l];
+                    slots[k + l] = square;
+                    partial[l] += (double) square;
+                }
+            for (; k < length; ++k)
+            {
+                const auto square = chunkIn[k] * chunkIn[k];
+                slots[k] = square;
+                partial[0] += (double) square;
+            }
+            chunkSums[(size_t) chunk] = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+        }
+        else
+        {
+            for (int k = 0; k < length; ++k)
+                slots[k] = chunkIn[k] * chunkIn[k];
+            chunkSums[(size_t) chunk] = sumOf (ring + chunkStart, chunkEnd - chunkStart);
+        }
 
+        firstGroup = juce::jmin (firstGroup, chunk / chunksPerGroup);
+        lastGroup = juce::jmax (lastGroup, chunk / chunksPerGroup);
         writeIndex += length;
         start += length;
         if (writeIndex == window)
             writeIndex = 0;
     }
 
-    if (wholeWindow)
-        recountAll();
-    else
-        windowSum = sumOf (groupSums.data(), (int) groupSums.size());
+    const auto numChunks = (int) chunkSums.size();
+    for (auto group = firstGroup; group <= lastGroup; ++group)
+    {
+        const auto first = group * chunksPerGroup;
+        groupSums[(size_t) group] = sumOf (chunkSums.data() + first, juce::jmin (chunksPerGroup, numChunks - first));
+    }
+    windowSum = sumOf (groupSums.data(), (int) groupSums.size());
 
     blockPeak = peakSoFar;
 }
