@@ -144,10 +144,15 @@ void Pellomir2AudioProcessor::followTransport()
 //==============================================================================
 namespace
 {
-void replaceNonFiniteWithZero (float* samples, int numSamples) noexcept
+// Beyond +200 dBFS a sample is as broken as a NaN: near the float limit the
+// filters overflow to infinity, and from there to NaN.
+constexpr float largestSample = 1.0e10f;
+
+/** NaN fails the comparison too. */
+void replaceBrokenSamplesWithZero (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+        samples[i] = std::abs (samples[i]) <= largestSample ? samples[i] : 0.0f;
 }
 } // namespace
 
@@ -161,7 +166,7 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     // Hosts pass on NaN and infinite samples from other plug-ins; one of them
     // would stay in every filter and mixer state until the next prepare.
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        replaceNonFiniteWithZero (buffer.getWritePointer (channel), buffer.getNumSamples());
+        replaceBrokenSamplesWithZero (buffer.getWritePointer (channel), buffer.getNumSamples());
 
     updateParameters();
     followTransport();
@@ -179,7 +184,7 @@ void Pellomir2AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         processPiece (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedSize, numSamples - start)));
 }
 
-void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole) noexcept
+void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
 {
     const auto n = whole.getNumSamples();
     const auto channels = juce::jmin (whole.getNumChannels(), (size_t) numChannels);

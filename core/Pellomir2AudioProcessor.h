@@ -70,7 +70,7 @@ public:
 private:
     void updateParameters();
     /** The audio path for at most the prepared number of samples. */
-    void processPiece (juce::dsp::AudioBlock<float> whole) noexcept;
+    void processPiece (juce::dsp::AudioBlock<float> whole);
     /** Reads the play head, which the framework allows only while a block is processed. */
     void followTransport();
     void prepareOversampledProcessing (int oversamplerLatency);

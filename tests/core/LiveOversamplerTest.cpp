@@ -1,4 +1,5 @@
 #include "core/LiveOversampler.h"
+#include "support/AllocationCounter.h"
 #include "support/ParameterTree.h"
 
 #include <gtest/gtest.h>
@@ -137,4 +138,31 @@ TEST (LiveOversamplerThreads, HandOverUnderStress)
     audio.join();
     EXPECT_EQ (faults.load(), 0);
     EXPECT_EQ (oversampler.getStageCount(), 3u);
+}
+
+// Hosts set parameters on their own threads, the audio thread included: such a
+// change may neither build nor wait there, and must still arrive.
+TEST (LiveOversamplerThreads, ChangeOffTheMessageThreadIsBuiltByAnother)
+{
+    ParameterTreeHost host;
+    LiveOversampler oversampler (stereoWork, 1);
+    oversampler.attachToParameter (&host.apvts, "Quality");
+
+    std::int64_t allocations = -1;
+    std::thread hostThread ([&]
+    {
+        auto& quality = host.parameter ("Quality");
+        const auto target = quality.convertTo0to1 (3.0f);
+        ScopedAllocationCheck check;
+        quality.setValueNotifyingHost (target);
+        allocations = check.getNumAllocations();
+    });
+    hostThread.join();
+    EXPECT_EQ (allocations, 0);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (oversampler.getStageCount() != 3 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+    Acquired acquired (oversampler);
+    EXPECT_EQ (acquired.object->getOversamplingFactor(), 8u);
 }

@@ -28,6 +28,44 @@ int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
     return best;
 }
 
+using Settings = std::vector<std::pair<const char*, float>>;
+
+void setParameters (Pellomir2AudioProcessor& target, const Settings& settings)
+{
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = target.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+/** Runs the buffer through the processor in place, in consecutive blocks of the given sizes. */
+void processInBlocks (Pellomir2AudioProcessor& target, juce::AudioBuffer<float>& buffer, const std::vector<int>& sizes,
+                      bool hostBypass = false)
+{
+    juce::MidiBuffer midi;
+    auto start = 0;
+    for (const auto size : sizes)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, size);
+        if (hostBypass)
+            target.processBlockBypassed (block, midi);
+        else
+            target.processBlock (block, midi);
+        start += size;
+    }
+}
+
+juce::AudioBuffer<float> renderInBlocks (Pellomir2AudioProcessor& target, const juce::AudioBuffer<float>& input,
+                                         const std::vector<int>& sizes, bool hostBypass = false)
+{
+    juce::AudioBuffer<float> output (input);
+    processInBlocks (target, output, sizes, hostBypass);
+    return output;
+}
+
+std::vector<int> evenBlocks (int length, int blockSize) { return std::vector<int> ((size_t) (length / blockSize), blockSize); }
+
 class PlayHead : public juce::AudioPlayHead
 {
 public:
@@ -268,6 +306,14 @@ TEST_F (ProcessorFixture, MetersAreFedWhereTheyShouldBe)
     render (silence (2, 64), 64);
     EXPECT_EQ (processor.inputProbe.channels[0]->takePeak(), 0.5f);
 
+    // The detector meter hears the detector band only: a tone far below it barely registers.
+    juce::AudioBuffer<float> low (2, 4800);
+    signals::fillSine (low, 200.0, rate, 0.5f);
+    render (low);
+    processor.filterProbe.channels[0]->takePeak();
+    render (low);
+    EXPECT_LT (processor.filterProbe.channels[0]->takePeak(), 0.01f);
+
     // The output meter is before the soft bypass, and the reduction meter
     // compares the mix with the input, before make-up gain, in every mode.
     juce::AudioBuffer<float> input (2, 9600);
@@ -290,36 +336,53 @@ TEST_F (ProcessorFixture, TransportStartSettlesTheGainComputerAtOnce)
 {
     juce::AudioBuffer<float> tone (2, 9600);
     signals::fillSine (tone, 6000.0, rate, 0.5f);
-
-    const auto levelAfterChange = [&] (bool startTransport)
+    // A fresh instance with the settings, fed the tone in blocks; the change is
+    // made before the last block, in which the transport starts or not.
+    // Returns that block.
+    const auto lastBlock = [&] (const Settings& settings, const Settings& change, bool startTransport)
     {
         Pellomir2AudioProcessor fresh;
+        setParameters (fresh, settings);
         PlayHead head;
         fresh.setPlayHead (&head);
         fresh.setRateAndBufferSizeDetails (rate, maxBlock);
         fresh.prepareToPlay (rate, maxBlock);
+
+        constexpr int blocksBefore = 16;
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> block (2, maxBlock);
-        for (int start = 0; start + maxBlock <= tone.getNumSamples(); start += maxBlock)
+        for (int i = 0; i <= blocksBefore; ++i)
         {
+            if (i == blocksBefore)
+            {
+                setParameters (fresh, change);
+                head.playing = startTransport;
+            }
             for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, tone, c, start, maxBlock);
+                block.copyFrom (c, 0, tone, c, i * maxBlock, maxBlock);
             fresh.processBlock (block, midi);
         }
-
-        auto* processing = fresh.apvts.getParameter ("Processing");
-        processing->setValueNotifyingHost (processing->convertTo0to1 (-60.0f));
-        head.playing = startTransport;
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, tone, c, 0, maxBlock);
-        fresh.processBlock (block, midi);
-        return block.getRMSLevel (0, 300, maxBlock - 300);
+        return block;
+    };
+    const auto levelDb = [] (const juce::AudioBuffer<float>& block)
+    {
+        return juce::Decibels::gainToDecibels (block.getRMSLevel (0, 300, maxBlock - 300));
     };
 
-    // Snapped: the new threshold holds from the first sample; gliding, it has
-    // moved a fifth of the way.
-    EXPECT_LT (juce::Decibels::gainToDecibels (levelAfterChange (true)),
-               juce::Decibels::gainToDecibels (levelAfterChange (false)) - 6.0f);
+    // Each smoothed setting, changed just before the start: snapped, it holds
+    // from the first sample; gliding, it has moved a fifth of the way.
+    struct Row { const char* what; Settings settings; Settings change; };
+    const Row rows[] = {
+        { "threshold", {}, { { "Processing", -60.0f } } },
+        { "ratio", { { "Processing", -40.0f }, { "Intensity", 1.0f } }, { { "Intensity", 10.0f } } },
+        { "knee", { { "Processing", -8.0f }, { "Intensity", 10.0f }, { "Sharpness", 0.0f } }, { { "Sharpness", -20.0f } } },
+    };
+    for (const auto& row : rows)
+    {
+        const auto snapped = levelDb (lastBlock (row.settings, row.change, true));
+        const auto gliding = levelDb (lastBlock (row.settings, row.change, false));
+        EXPECT_GT (std::abs (snapped - gliding), 1.0f) << row.what << ": " << snapped << " dB against " << gliding;
+    }
 }
 
 TEST_F (ProcessorFixture, RealtimeAudioThreadNeverSwitchesOversamplingItself)
@@ -490,37 +553,26 @@ TEST_F (ProcessorFixture, EmptyAndOversizedBlocksPlayAsIfCutToTheMaximum)
     // output must equal that of the same input in blocks of the prepared size.
     constexpr int prepared = 64;
     const auto input = noise (2, 4096, 0.8f);
-    const auto renderInBlocks = [&] (const std::vector<int>& sizes, std::int64_t& allocations)
+    const auto renderCounting = [&] (const std::vector<int>& sizes, std::int64_t& allocations)
     {
         Pellomir2AudioProcessor fresh;
-        for (const auto& [id, value] : { std::pair { "Quality", 1.0f }, std::pair { "Processing", -40.0f } })
-        {
-            auto* parameter = fresh.apvts.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
+        setParameters (fresh, { { "Quality", 1.0f }, { "Processing", -40.0f } });
         fresh.setRateAndBufferSizeDetails (rate, prepared);
         fresh.prepareToPlay (rate, prepared);
 
         juce::AudioBuffer<float> output (input);
-        juce::MidiBuffer midi;
         ScopedAllocationCheck check;
-        auto start = 0;
-        for (const auto size : sizes)
-        {
-            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, size);
-            fresh.processBlock (block, midi);
-            start += size;
-        }
+        processInBlocks (fresh, output, sizes);
         allocations = check.getNumAllocations();
         return output;
     };
 
     std::int64_t allocations = 0;
-    const auto expected = renderInBlocks (std::vector<int> (4096 / prepared, prepared), allocations);
+    const auto expected = renderCounting (evenBlocks (4096, prepared), allocations);
 
     // Debug builds report the framework's assertions on stderr; none may fire.
     ::testing::internal::CaptureStderr();
-    const auto actual = renderInBlocks ({ 0, 1000, 0, 64, 0, 1, 0, 3031 }, allocations);
+    const auto actual = renderCounting ({ 0, 1000, 0, 64, 0, 1, 0, 3031 }, allocations);
     const auto messages = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ (allocations, 0);
@@ -603,6 +655,70 @@ TEST_F (ProcessorFixture, ReleaseClearsHistory)
         EXPECT_EQ (out.getMagnitude (c, 0, 1024), 0.0f);
 }
 
+TEST_F (ProcessorFixture, ReleasedInstancePlaysLikeAFreshOne)
+{
+    // A used instance, released while its ramps glide, must play a new signal
+    // exactly as a fresh instance with the same settings. Each mode makes other
+    // histories audible; the meters must have forgotten too. ("standard": the
+    // oversampler keeps its filters' history until the next prepare.)
+    struct Row { const char* what; float mode; float on; bool hostBypass; };
+    const Row rows[] = { { "normal", 0.0f, 1.0f, false }, { "diff", 1.0f, 1.0f, false },
+                         { "filter", 2.0f, 1.0f, false }, { "On off", 0.0f, 0.0f, false },
+                         { "host bypass", 0.0f, 1.0f, true } };
+    const Settings before { { "Quality", 0.0f }, { "Mix", 70.0f }, { "Processing", -40.0f }, { "MakeupGain", 0.0f },
+                            { "FrequencyRange", 2.0f }, { "OutputMode", 0.0f }, { "On", 1.0f } };
+    const auto signal = noise (2, 2048, 0.5f, 9);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const Settings after { { "Mix", 50.0f }, { "Processing", -30.0f }, { "MakeupGain", 6.0f },
+                               { "FrequencyRange", 0.0f }, { "OutputMode", row.mode }, { "On", row.on } };
+
+        const auto prepared = [&] (Pellomir2AudioProcessor& target)
+        {
+            target.setRateAndBufferSizeDetails (rate, maxBlock);
+            target.prepareToPlay (rate, maxBlock);
+            for (auto* probe : { &target.inputProbe, static_cast<MeterProbe*> (&target.reductionProbe),
+                                 &target.outputProbe, &target.filterProbe })
+                probe->disabled = false;
+        };
+
+        Pellomir2AudioProcessor used;
+        setParameters (used, before);
+        prepared (used);
+        renderInBlocks (used, noise (2, 4096, 0.9f), evenBlocks (4096, maxBlock));
+        renderInBlocks (used, noise (2, 1024, 0.9f, 4), evenBlocks (1024, maxBlock), true);
+        setParameters (used, after);
+        renderInBlocks (used, noise (2, 512, 0.9f, 5), { 512 });
+        used.releaseResources();
+
+        Pellomir2AudioProcessor fresh;
+        setParameters (fresh, before);
+        setParameters (fresh, after);
+        prepared (fresh);
+        renderInBlocks (fresh, silence (2, 4800), evenBlocks (4800, 480));
+
+        const auto expected = renderInBlocks (fresh, signal, evenBlocks (2048, maxBlock), row.hostBypass);
+        const auto actual = renderInBlocks (used, signal, evenBlocks (2048, maxBlock), row.hostBypass);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 2048; ++i)
+                ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << " sample " << i;
+
+        const auto probes = [] (Pellomir2AudioProcessor& target)
+        {
+            return std::vector<MeterProbe*> { &target.inputProbe, &target.reductionProbe, &target.outputProbe, &target.filterProbe };
+        };
+        for (size_t p = 0; p < 4; ++p)
+        {
+            auto* released = probes (used)[p]->channels[0];
+            auto* unused = probes (fresh)[p]->channels[0];
+            EXPECT_EQ (released->takePeak(), unused->takePeak()) << "probe " << p;
+            EXPECT_EQ (released->takeRms(), unused->takeRms()) << "probe " << p;
+        }
+    }
+}
+
 TEST_F (ProcessorFixture, NoAllocationInProcessBlockAtAnySetting)
 {
     prepare();
@@ -633,9 +749,10 @@ TEST_F (ProcessorFixture, NoAllocationInProcessBlockAtAnySetting)
 TEST_F (ProcessorFixture, EnvelopeTimesHoldAtEveryOversamplingFactor)
 {
     // The gain computer runs at the oversampled rate and must be prepared for
-    // it: the reduction of a sudden loud tone builds up equally fast at any
-    // "Quality".
-    const auto samplesToHalfReduction = [&] (float quality)
+    // it: the reduction of a sudden loud tone builds up, and falls away when
+    // the tone turns quiet, equally fast at any "Quality", at 2 and 10 ms.
+    struct Times { int attack, release; };
+    const auto halfwayTimes = [&] (float quality)
     {
         Pellomir2AudioProcessor fresh;
         auto* parameter = fresh.apvts.getParameter ("Quality");
@@ -643,12 +760,17 @@ TEST_F (ProcessorFixture, EnvelopeTimesHoldAtEveryOversamplingFactor)
         fresh.setRateAndBufferSizeDetails (rate, maxBlock);
         fresh.prepareToPlay (rate, maxBlock);
 
-        juce::AudioBuffer<float> input (2, 4096);
+        // Silence, a loud tone, then the same tone 40 dB down, far below the threshold.
+        constexpr int part = 2048;
+        juce::AudioBuffer<float> input (2, 3 * part);
         input.clear();
-        juce::AudioBuffer<float> tone (2, 2048);
+        juce::AudioBuffer<float> tone (2, 2 * part);
         signals::fillSine (tone, 6000.0, rate, 0.5f);
         for (int c = 0; c < 2; ++c)
-            input.copyFrom (c, 2048, tone, c, 0, 2048);
+        {
+            input.copyFrom (c, part, tone, c, 0, part);
+            input.addFrom (c, 2 * part, tone, c, part, part, 0.01f);
+        }
 
         // Settle the times on silence first: they glide up on a first prepare.
         juce::MidiBuffer midi;
@@ -661,27 +783,38 @@ TEST_F (ProcessorFixture, EnvelopeTimesHoldAtEveryOversamplingFactor)
         juce::AudioBuffer<float> out (input);
         for (int start = 0; start < out.getNumSamples(); start += maxBlock)
         {
-            juce::AudioBuffer<float> part (out.getArrayOfWritePointers(), 2, start, maxBlock);
-            fresh.processBlock (part, midi);
+            juce::AudioBuffer<float> piece (out.getArrayOfWritePointers(), 2, start, maxBlock);
+            fresh.processBlock (piece, midi);
         }
 
-        // Final reduction from the last 512 samples; then the first 32-sample
-        // window that reaches half of it in dB.
+        // Gain in dB over a window, output against the input 70 samples earlier.
+        // Attack: the first 32-sample window past half the final reduction.
+        // Release: the last one still short of halfway back (the oversampling
+        // filters smear the loud tone into the first windows of the quiet one).
         const auto gainAt = [&] (int from, int length)
         {
             return juce::Decibels::gainToDecibels (out.getRMSLevel (0, from, length) / input.getRMSLevel (0, from - 70, length));
         };
-        const auto finalDb = gainAt (4096 - 512, 512);
-        for (int from = 2048 + 70; from < 4096 - 32; ++from)
-            if (gainAt (from, 32) < 0.5f * finalDb)
-                return from - (2048 + 70);
-        return 4096;
+        const auto halfDb = 0.5f * gainAt (2 * part - 512, 512);
+        Times times { part, 0 };
+        for (int i = part + 70; i < 2 * part - 32 && times.attack == part; ++i)
+            if (gainAt (i, 32) < halfDb)
+                times.attack = i - (part + 70);
+        for (int i = 2 * part + 70; i < 3 * part - 32; ++i)
+            if (gainAt (i, 32) < halfDb)
+                times.release = i - (2 * part + 70);
+        return times;
     };
 
-    const auto standard = samplesToHalfReduction (0.0f);
-    const auto ultra = samplesToHalfReduction (3.0f);
-    EXPECT_GT (standard, 8);
-    EXPECT_NEAR ((float) ultra, (float) standard, 0.3f * (float) standard + 8.0f);
+    // Three equal one-pole stages of time constant t / 2 pi reach half of a
+    // step after 2.674 time constants.
+    const auto halfway = [] (float ms) { return 2.674f * ms * 0.001f * (float) rate / juce::MathConstants<float>::twoPi; };
+    const auto standard = halfwayTimes (0.0f);
+    const auto ultra = halfwayTimes (3.0f);
+    EXPECT_NEAR ((float) standard.attack, halfway (2.0f), 0.25f * halfway (2.0f));
+    EXPECT_NEAR ((float) standard.release, halfway (10.0f), 0.25f * halfway (10.0f));
+    EXPECT_NEAR ((float) ultra.attack, (float) standard.attack, 0.3f * (float) standard.attack + 8.0f);
+    EXPECT_NEAR ((float) ultra.release, (float) standard.release, 0.3f * (float) standard.release + 8.0f);
 }
 
 TEST_F (ProcessorFixture, MakeUpGainGlidesOverFiftyMilliseconds)
@@ -717,17 +850,20 @@ TEST_F (ProcessorFixture, HostBypassLeavesTheParametersAndTransportAlone)
     EXPECT_TRUE (processor.transportStarted.load());
 }
 
-TEST_F (ProcessorFixture, NonFiniteInputIsPlayedAsSilence)
+TEST_F (ProcessorFixture, BrokenInputSamplesPlayAsSilence)
 {
     // A bad sample from an earlier plug-in must cost no more than itself: the
-    // output equals that of the same input with a zero in its place.
+    // output equals that of the same input with a zero in its place. Samples
+    // near the float limit overflow the filters into NaN just the same.
     struct Row { float bad; float on; float mode; };
     const auto inf = std::numeric_limits<float>::infinity();
     const Row rows[] = { { std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f },
                          { inf, 1.0f, 0.0f },
                          { -inf, 1.0f, 1.0f },
                          { inf, 1.0f, 2.0f },
-                         { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f } };
+                         { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f },
+                         { 3.0e38f, 1.0f, 0.0f },
+                         { -3.0e38f, 1.0f, 2.0f } };
 
     for (const auto& row : rows)
     {
@@ -740,22 +876,10 @@ TEST_F (ProcessorFixture, NonFiniteInputIsPlayedAsSilence)
         const auto run = [&] (const juce::AudioBuffer<float>& input)
         {
             Pellomir2AudioProcessor fresh;
-            for (const auto& [id, value] : { std::pair { "On", row.on }, std::pair { "OutputMode", row.mode },
-                                            std::pair { "Quality", 1.0f }, std::pair { "Processing", -40.0f } })
-            {
-                auto* parameter = fresh.apvts.getParameter (id);
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-            }
+            setParameters (fresh, { { "On", row.on }, { "OutputMode", row.mode }, { "Quality", 1.0f }, { "Processing", -40.0f } });
             fresh.setRateAndBufferSizeDetails (rate, maxBlock);
             fresh.prepareToPlay (rate, maxBlock);
-            juce::AudioBuffer<float> output (input);
-            juce::MidiBuffer midi;
-            for (int start = 0; start < output.getNumSamples(); start += maxBlock)
-            {
-                juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, maxBlock);
-                fresh.processBlock (block, midi);
-            }
-            return output;
+            return renderInBlocks (fresh, input, evenBlocks (input.getNumSamples(), maxBlock));
         };
 
         const auto expected = run (clean);

@@ -50,3 +50,39 @@ TEST_F (ProcessorFixture, QualitySwitchesWhilePlaying)
     EXPECT_EQ (loudest, 75);
     EXPECT_NE (out.getSample (0, 74), 0.0f) << "ultra spreads an impulse; standard would not";
 }
+
+// The framework's VST3 wrapper applies host parameter changes on the audio
+// thread, inside its process call: "Quality" must still be built elsewhere.
+TEST_F (ProcessorFixture, QualityChangedOnTheAudioThreadIsBuiltElsewhere)
+{
+    set ("Processing", 0.0f);
+    prepare (48000.0, 64);
+    std::int64_t allocations = -1;
+
+    std::thread audio ([&]
+    {
+        auto buffer = silence (2, 64);
+        juce::MidiBuffer midi;
+        ScopedAllocationCheck check;
+        set ("Quality", 3.0f);
+        for (int i = 0; i < 20; ++i)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+        allocations = check.getNumAllocations();
+    });
+    audio.join();
+    EXPECT_EQ (allocations, 0);
+
+    // "ultra" arrives within moments: it spreads an impulse around sample 70.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    auto out = render (impulse (2, 128, 5, 0.1f), 64);
+    while (out.getSample (0, 74) == 0.0f && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep (5);
+        out = render (impulse (2, 128, 5, 0.1f), 64);
+    }
+    EXPECT_NE (out.getSample (0, 74), 0.0f);
+    EXPECT_EQ (processor.getLatencySamples(), 70);
+}
