@@ -28,6 +28,48 @@ double sumOf (const Value* values, int count) noexcept
         partial[0] += (double) values[i];
     return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
+
+// Writes the squares of a run into the ring, raises the lanes' peaks and
+// returns the run's sum, in the lanes of sumOf.
+double writeSquares (const float* in, float* slots, int length, float* peaks) noexcept
+{
+    int k = 0;
+    double partial[4] = {};
+   #if JUCE_USE_SSE_INTRINSICS
+    auto peak = _mm_loadu_ps (peaks);
+    auto low = _mm_setzero_pd(), high = _mm_setzero_pd();
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; k + 4 <= length; k += 4)
+    {
+        const auto x = _mm_loadu_ps (in + k);
+        peak = _mm_max_ps (_mm_and_ps (x, magnitude), peak);
+        const auto square = _mm_mul_ps (x, x);
+        _mm_storeu_ps (slots + k, square);
+        low = _mm_add_pd (low, _mm_cvtps_pd (square));
+        high = _mm_add_pd (high, _mm_cvtps_pd (_mm_movehl_ps (square, square)));
+    }
+    _mm_storeu_ps (peaks, peak);
+    _mm_storeu_pd (partial, low);
+    _mm_storeu_pd (partial + 2, high);
+   #else
+    for (; k + 4 <= length; k += 4)
+        for (int l = 0; l < 4; ++l)
+        {
+            const auto square = in[k + l] * in[k + l];
+            slots[k + l] = square;
+            partial[l] += (double) square;
+            peaks[l] = juce::jmax (peaks[l], std::abs (in[k + l]));
+        }
+   #endif
+    for (; k < length; ++k)
+    {
+        const auto square = in[k] * in[k];
+        slots[k] = square;
+        partial[0] += (double) square;
+        peaks[0] = juce::jmax (peaks[0], std::abs (in[k]));
+    }
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
 } // namespace
 
 //==============================================================================
@@ -86,22 +128,17 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     auto* ring = squares.getWritePointer (0);
     const auto numSamples = (int) block.getNumSamples();
 
-    // The peak over the whole block; NaN never wins, as in jmax.
-    constexpr int lanes = 4;
-    float peaks[lanes] = {};
-    int i = 0;
-    for (; i + lanes <= numSamples; i += lanes)
-        for (int l = 0; l < lanes; ++l)
-            peaks[l] = juce::jmax (peaks[l], std::abs (samples[i + l]));
-    for (; i < numSamples; ++i)
-        peaks[0] = juce::jmax (peaks[0], std::abs (samples[i]));
-    const auto peakSoFar = juce::jmax (juce::jmax (peaks[0], peaks[1]), juce::jmax (peaks[2], peaks[3]));
-
-    // Only the last window of a long block stays in the ring.
+    // Only the last window of a long block stays in the ring; the rest counts for the peak alone.
     const auto skipped = numSamples > window ? numSamples - window : 0;
     const auto* in = samples + skipped;
     const auto count = numSamples - skipped;
     writeIndex = (int) (((long long) writeIndex + skipped) % window);
+
+    // NaN never wins the peak, as in jmax.
+    constexpr int lanes = 4;
+    float peaks[lanes] = {};
+    for (int i = 0; i < skipped; ++i)
+        peaks[0] = juce::jmax (peaks[0], std::abs (samples[i]));
 
     // Chunk by chunk: a chunk the block fills completely is summed as its
     // squares are written; one it fills in part is recounted from the ring.
@@ -115,31 +152,10 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
         const auto* chunkIn = in + start;
         auto* slots = ring + writeIndex;
 
-        if (writeIndex == chunkStart && length == chunkEnd - chunkStart)
-        {
-            double partial[lanes] = {};
-            int k = 0;
-            for (; k + lanes <= length; k += lanes)
-                for (int l = 0; l < lanes; ++l)
-                {
-                    const auto square = chunkIn[k + l] * chunkIn[k + l];
-                    slots[k + l] = square;
-                    partial[l] += (double) square;
-                }
-            for (; k < length; ++k)
-            {
-                const auto square = chunkIn[k] * chunkIn[k];
-                slots[k] = square;
-                partial[0] += (double) square;
-            }
-            chunkSums[(size_t) chunk] = (partial[0] + partial[1]) + (partial[2] + partial[3]);
-        }
-        else
-        {
-            for (int k = 0; k < length; ++k)
-                slots[k] = chunkIn[k] * chunkIn[k];
-            chunkSums[(size_t) chunk] = sumOf (ring + chunkStart, chunkEnd - chunkStart);
-        }
+        const auto sum = writeSquares (chunkIn, slots, length, peaks);
+        chunkSums[(size_t) chunk] = writeIndex == chunkStart && length == chunkEnd - chunkStart
+                                        ? sum
+                                        : sumOf (ring + chunkStart, chunkEnd - chunkStart);
 
         firstGroup = juce::jmin (firstGroup, chunk / chunksPerGroup);
         lastGroup = juce::jmax (lastGroup, chunk / chunksPerGroup);
@@ -157,6 +173,7 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     }
     windowSum = sumOf (groupSums.data(), (int) groupSums.size());
 
+    const auto peakSoFar = juce::jmax (juce::jmax (peaks[0], peaks[1]), juce::jmax (peaks[2], peaks[3]));
     blockPeak = peakSoFar;
 }
 
