@@ -250,25 +250,51 @@ void GainComputer::process (const juce::dsp::AudioBlock<float>& main, const juce
             for (size_t k = 0; k < numSamples; ++k)
                 row[k] = std::abs (in[k]);
             levelsInDecibels (row, row, numSamples, floorDb, true);
-            for (size_t k = 0; k < numSamples; ++k)
-            {
-                const auto i = k * stride;
-                row[k] = std::abs (in[k]) < parameters.quietBelow[i]
-                             ? 0.0f
-                             : reductionFor (row[k], parameters.thresholdDb[i], parameters.slope[i], parameters.kneeDb[i]);
-            }
         }
         else
         {
             for (size_t k = 0; k < numSamples; ++k)
             {
-                const auto i = k * stride;
                 const auto magnitude = std::abs (in[k]);
-                row[k] = magnitude < parameters.quietBelow[i]
-                             ? 0.0f
-                             : reductionFor (levelInDecibels (magnitude), parameters.thresholdDb[i], parameters.slope[i],
-                                             parameters.kneeDb[i]);
+                row[k] = magnitude < parameters.quietBelow[k * stride] ? floorDb : levelInDecibels (magnitude);
             }
+        }
+
+        size_t k = 0;
+       #if JUCE_USE_SSE_INTRINSICS
+        if (stride == 0)
+        {
+            // The same three cases without branches, which noise would mispredict.
+            const auto threshold = _mm_set1_ps (thresholdDb);
+            const auto below = _mm_set1_ps (thresholdDb - kneeDb);
+            const auto above = _mm_set1_ps (thresholdDb + kneeDb);
+            const auto width = _mm_set1_ps (kneeDb);
+            const auto slopes = _mm_set1_ps (slope);
+            const auto quarterSlope = _mm_set1_ps (slope * 0.25f);
+            const auto quiet = _mm_set1_ps (quietBelow);
+            const auto magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            for (; k + 4 <= numSamples; k += 4)
+            {
+                const auto level = _mm_loadu_ps (row + k);
+                const auto overThreshold = _mm_sub_ps (level, threshold);
+                const auto intoKnee = _mm_add_ps (overThreshold, width);
+                const auto inKnee = _mm_div_ps (_mm_mul_ps (quarterSlope, _mm_mul_ps (intoKnee, intoKnee)), width);
+                const auto pastKnee = _mm_cmpge_ps (level, above);
+                auto reduction = _mm_or_ps (_mm_and_ps (pastKnee, _mm_mul_ps (overThreshold, slopes)),
+                                            _mm_andnot_ps (pastKnee, inKnee));
+                const auto silent = _mm_or_ps (_mm_cmple_ps (level, below),
+                                               _mm_cmplt_ps (_mm_and_ps (_mm_loadu_ps (in + k), magnitudeMask), quiet));
+                reduction = _mm_andnot_ps (silent, reduction);
+                _mm_storeu_ps (row + k, reduction);
+            }
+        }
+       #endif
+        for (; k < numSamples; ++k)
+        {
+            const auto i = k * stride;
+            row[k] = std::abs (in[k]) < parameters.quietBelow[i]
+                         ? 0.0f
+                         : reductionFor (row[k], parameters.thresholdDb[i], parameters.slope[i], parameters.kneeDb[i]);
         }
     }
 
