@@ -16,17 +16,24 @@ void raiseAtomically (std::atomic<float>& value, float candidate, Replaces repla
 }
 
 // Independent partial sums, so that no dependency chain runs through the terms.
+constexpr int sumLanes = 8;
+
+double combine (const double* partial) noexcept
+{
+    return ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+}
+
 template <typename Value>
 double sumOf (const Value* values, int count) noexcept
 {
-    double partial[4] = {};
+    double partial[sumLanes] = {};
     int i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (int l = 0; l < 4; ++l)
+    for (; i + sumLanes <= count; i += sumLanes)
+        for (int l = 0; l < sumLanes; ++l)
             partial[l] += (double) values[i + l];
     for (; i < count; ++i)
         partial[0] += (double) values[i];
-    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    return combine (partial);
 }
 
 // Writes the squares of a run into the ring, raises the lanes' peaks and
@@ -34,31 +41,34 @@ double sumOf (const Value* values, int count) noexcept
 double writeSquares (const float* in, float* slots, int length, float* peaks) noexcept
 {
     int k = 0;
-    double partial[4] = {};
+    double partial[sumLanes] = {};
    #if JUCE_USE_SSE_INTRINSICS
     auto peak = _mm_loadu_ps (peaks);
-    auto low = _mm_setzero_pd(), high = _mm_setzero_pd();
+    __m128d sums[4] = { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    for (; k + 4 <= length; k += 4)
+    for (; k + sumLanes <= length; k += sumLanes)
     {
-        const auto x = _mm_loadu_ps (in + k);
-        peak = _mm_max_ps (_mm_and_ps (x, magnitude), peak);
-        const auto square = _mm_mul_ps (x, x);
-        _mm_storeu_ps (slots + k, square);
-        low = _mm_add_pd (low, _mm_cvtps_pd (square));
-        high = _mm_add_pd (high, _mm_cvtps_pd (_mm_movehl_ps (square, square)));
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto x = _mm_loadu_ps (in + k + 4 * half);
+            peak = _mm_max_ps (_mm_and_ps (x, magnitude), peak);
+            const auto square = _mm_mul_ps (x, x);
+            _mm_storeu_ps (slots + k + 4 * half, square);
+            sums[2 * half] = _mm_add_pd (sums[2 * half], _mm_cvtps_pd (square));
+            sums[2 * half + 1] = _mm_add_pd (sums[2 * half + 1], _mm_cvtps_pd (_mm_movehl_ps (square, square)));
+        }
     }
     _mm_storeu_ps (peaks, peak);
-    _mm_storeu_pd (partial, low);
-    _mm_storeu_pd (partial + 2, high);
+    for (int l = 0; l < 4; ++l)
+        _mm_storeu_pd (partial + 2 * l, sums[l]);
    #else
-    for (; k + 4 <= length; k += 4)
-        for (int l = 0; l < 4; ++l)
+    for (; k + sumLanes <= length; k += sumLanes)
+        for (int l = 0; l < sumLanes; ++l)
         {
             const auto square = in[k + l] * in[k + l];
             slots[k + l] = square;
             partial[l] += (double) square;
-            peaks[l] = juce::jmax (peaks[l], std::abs (in[k + l]));
+            peaks[l % 4] = juce::jmax (peaks[l % 4], std::abs (in[k + l]));
         }
    #endif
     for (; k < length; ++k)
@@ -68,7 +78,7 @@ double writeSquares (const float* in, float* slots, int length, float* peaks) no
         partial[0] += (double) square;
         peaks[0] = juce::jmax (peaks[0], std::abs (in[k]));
     }
-    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    return combine (partial);
 }
 } // namespace
 
