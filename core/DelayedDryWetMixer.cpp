@@ -87,9 +87,15 @@ void DelayedDryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<const float
         // unless a delayed sample is -0 (it becomes +0) or the difference
         // overflows (it becomes NaN). While no such sample is in the history
         // or the block, the delay is a plain copy.
-        auto clean = true;
+        // On the bits, so that the check runs four or eight samples at a time.
+        juce::uint32 special = 0;
         for (size_t i = 0; i < numSamples; ++i)
-            clean = clean && std::abs (in[i]) < 1.0e30f && ! (in[i] == 0.0f && std::signbit (in[i]));
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, in + i, sizeof bits);
+            special |= (juce::uint32) (bits == 0x80000000u) | (juce::uint32) ((bits & 0x7fffffffu) >= 0x7149f2cau);
+        }
+        const auto clean = special == 0;
         const auto historyWasClean = cleanRun[channel] >= kept;
         cleanRun[channel] = clean ? juce::jmin (cleanRun[channel] + numSamples, kept) : 0;
 
