@@ -72,16 +72,11 @@ public:
 
         // The first outputs were pushed before this block; the ring still holds them.
         const auto fromRing = juce::jmin (numSamples, delay);
-        for (size_t i = 0; i < fromRing; ++i)
-        {
-            const auto read = index + size + i - delay;
-            scratch[i] = ring[read % size];
-        }
+        copyFromRing (ring.data(), index >= delay ? index - delay : index + size - delay, scratch.data(), fromRing);
 
         // Only the last `size` pushes stay in the ring.
         const auto firstKept = numSamples > size ? numSamples - size : 0;
-        for (auto j = firstKept; j < numSamples; ++j)
-            ring[(index + j) % size] = in[j];
+        copyIntoRing (ring.data(), (index + firstKept) % size, in + firstKept, numSamples - firstKept);
 
         std::memmove (out + fromRing, in, (numSamples - fromRing) * sizeof (float));
         std::copy (scratch.data(), scratch.data() + fromRing, out);
@@ -101,6 +96,20 @@ public:
     }
 
 private:
+    void copyFromRing (const float* ring, size_t start, float* destination, size_t count) const noexcept
+    {
+        const auto first = juce::jmin (count, size - start);
+        std::copy (ring + start, ring + start + first, destination);
+        std::copy (ring, ring + (count - first), destination + first);
+    }
+
+    void copyIntoRing (float* ring, size_t start, const float* source, size_t count) const noexcept
+    {
+        const auto first = juce::jmin (count, size - start);
+        std::copy (source, source + first, ring + start);
+        std::copy (source + first, source + count, ring);
+    }
+
     std::vector<std::vector<float>> buffers;
     std::vector<size_t> writeIndex;
     std::vector<float> scratch; // the outputs that come from the ring, while the ring is rewritten
