@@ -228,6 +228,72 @@ void GainComputer::envelopes (size_t numChannels, size_t numSamples, const float
             ballistics.setState (s, (int) c, state[c][s]);
 }
 
+void GainComputer::stereoEnvelopesSideBySide (size_t numSamples, float attack, float release) noexcept
+{
+   #if JUCE_USE_SSE_INTRINSICS
+    // The three stages of both channels at once: stage k works on the sample k
+    // steps behind the input, so each step waits for one stage instead of
+    // three, and every sample still meets the stages in order with the same
+    // arithmetic. Lanes: stage 0 and 1 of both channels, then stage 2 (and two
+    // spare lanes).
+    auto* left = work.getWritePointer (0);
+    auto* right = work.getWritePointer (1);
+    constexpr size_t lastStage = 2;
+    const auto n = numSamples;
+
+    auto front = _mm_setr_ps (ballistics.getState (0, 0), ballistics.getState (0, 1),
+                              ballistics.getState (1, 0), ballistics.getState (1, 1));
+    auto back = _mm_setr_ps (ballistics.getState (2, 0), ballistics.getState (2, 1), 0.0f, 0.0f);
+    const auto attacks = _mm_set1_ps (attack);
+    const auto releases = _mm_set1_ps (release);
+
+    const auto stage = [&] (__m128 x, __m128 y) noexcept {
+        const auto rising = _mm_cmpgt_ps (x, y);
+        const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attacks), _mm_andnot_ps (rising, releases));
+        return _mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (y, x), coefficient));
+    };
+
+    for (size_t t = 0; t < n + lastStage; ++t)
+    {
+        const auto input = t < n ? _mm_setr_ps (left[t], right[t], 0.0f, 0.0f) : _mm_setzero_ps();
+        auto newFront = stage (_mm_movelh_ps (input, front), front);
+        auto newBack = stage (_mm_movehl_ps (back, front), back);
+
+        if (t < lastStage || t >= n)
+        {
+            // Stages before the first sample or past the last keep their states.
+            const auto active = [&] (size_t k) { return t >= k && t - k < n ? -1 : 0; };
+            const auto frontActive = _mm_castsi128_ps (_mm_setr_epi32 (active (0), active (0), active (1), active (1)));
+            const auto backActive = _mm_castsi128_ps (_mm_setr_epi32 (active (2), active (2), 0, 0));
+            newFront = _mm_or_ps (_mm_and_ps (frontActive, newFront), _mm_andnot_ps (frontActive, front));
+            newBack = _mm_or_ps (_mm_and_ps (backActive, newBack), _mm_andnot_ps (backActive, back));
+        }
+        front = newFront;
+        back = newBack;
+
+        if (t >= lastStage)
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, back);
+            left[t - lastStage] = lanes[0];
+            right[t - lastStage] = lanes[1];
+        }
+    }
+
+    alignas (16) float states[2][4];
+    _mm_store_ps (states[0], front);
+    _mm_store_ps (states[1], back);
+    for (int c = 0; c < 2; ++c)
+    {
+        ballistics.setState (0, c, states[0][c]);
+        ballistics.setState (1, c, states[0][2 + c]);
+        ballistics.setState (2, c, states[1][c]);
+    }
+   #else
+    envelopes<2> (2, numSamples, &attack, 0, &release, 0);
+   #endif
+}
+
 void GainComputer::process (const juce::dsp::AudioBlock<float>& main, const juce::dsp::AudioBlock<const float>& detector) noexcept
 {
     const auto numSamples = juce::jmin (main.getNumSamples(), (size_t) work.getNumSamples());
@@ -321,7 +387,9 @@ void GainComputer::process (const juce::dsp::AudioBlock<float>& main, const juce
         ballistics.setReleaseTime (releaseMs.getNextValue());
         const auto attack = ballistics.getAttackCoefficient();
         const auto release = ballistics.getReleaseCoefficient();
-        if (channels == 2)
+        if (channels == 2 && numSamples > 0)
+            stereoEnvelopesSideBySide (numSamples, attack, release);
+        else if (channels == 2)
             envelopes<2> (channels, numSamples, &attack, 0, &release, 0);
         else
             envelopes<0> (channels, numSamples, &attack, 0, &release, 0);

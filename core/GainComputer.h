@@ -67,6 +67,7 @@ public:
 private:
     struct BlockParameters;
     BlockParameters stepBlock (size_t numSamples) noexcept;
+    void stereoEnvelopesSideBySide (size_t numSamples, float attack, float release) noexcept;
     template <size_t fixedChannels>
     void envelopes (size_t numChannels, size_t numSamples, const float* attack, size_t attackStride,
                     const float* release, size_t releaseStride) noexcept;
