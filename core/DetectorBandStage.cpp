@@ -36,6 +36,7 @@ void DetectorBandStage::resetStage()
 {
     highPass.reset();
     lowPass.reset();
+    lanes = {};
     lowCorner.setCurrentAndTargetValue (lowCorner.getTargetValue());
     highCorner.setCurrentAndTargetValue (highCorner.getTargetValue());
 }
@@ -44,6 +45,8 @@ void DetectorBandStage::process (const juce::dsp::ProcessContextReplacing<float>
 {
     if (context.isBypassed)
         return;
+
+    storeLanes();
 
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
@@ -97,6 +100,80 @@ void DetectorBandStage::processChannels (const juce::dsp::AudioBlock<const float
 }
 
 //==============================================================================
+void DetectorBandStage::loadLanes (bool stereo) noexcept
+{
+    // Lane l of vector v: section 2v + l / 2 of the stage (the high-pass's two,
+    // then the low-pass's two), channel l % 2. A mono block leaves channel 1's
+    // lanes to run idle.
+    if (lanes.holdStates && lanesStereo != stereo)
+        storeLanes();
+
+    if (highPass.getCutoffFrequency() != lanes.lowCutoff || lowPass.getCutoffFrequency() != lanes.highCutoff)
+    {
+        for (size_t lane = 0; lane < 8; ++lane)
+        {
+            const auto coefficients = (lane < 4 ? highPass : lowPass).getCoefficients();
+            auto* vector = lanes.coefficients[lane / 4];
+            vector[0][lane % 4] = coefficients.g;
+            vector[1][lane % 4] = coefficients.R2 + coefficients.g;
+            vector[2][lane % 4] = coefficients.h;
+        }
+        lanes.lowCutoff = highPass.getCutoffFrequency();
+        lanes.highCutoff = lowPass.getCutoffFrequency();
+    }
+
+    if (lanes.holdStates)
+        return;
+
+    for (size_t lane = 0; lane < 8; ++lane)
+    {
+        const auto channel = lane % 2;
+        const auto& filter = lane < 4 ? highPass : lowPass;
+        const auto state = channel == 0 || stereo ? filter.getState (channel) : LinkwitzRileySection::State {};
+        const auto first = (lane % 4) < 2;
+        lanes.states[lane / 4][0][lane % 4] = first ? state.s1 : state.s3;
+        lanes.states[lane / 4][1][lane % 4] = first ? state.s2 : state.s4;
+    }
+    lanes.holdStates = true;
+    lanesStereo = stereo;
+}
+
+void DetectorBandStage::storeLanes() noexcept
+{
+    if (! lanes.holdStates)
+        return;
+
+    for (size_t lane = 0; lane < 8; ++lane)
+    {
+        const auto channel = lane % 2;
+        if (channel == 1 && ! lanesStereo)
+            continue;
+        auto& filter = lane < 4 ? highPass : lowPass;
+        auto state = filter.getState (channel);
+        if ((lane % 4) < 2)
+        {
+            state.s1 = lanes.states[lane / 4][0][lane % 4];
+            state.s2 = lanes.states[lane / 4][1][lane % 4];
+        }
+        else
+        {
+            state.s3 = lanes.states[lane / 4][0][lane % 4];
+            state.s4 = lanes.states[lane / 4][1][lane % 4];
+        }
+        filter.setState (channel, state);
+    }
+    lanes.holdStates = false;
+}
+
+void DetectorBandStage::snapLanesToZero() noexcept
+{
+    for (auto& vector : lanes.states)
+        for (auto& states : vector)
+            for (auto& state : states)
+                juce::dsp::util::snapToZero (state);
+}
+
+//==============================================================================
 template <size_t numStages>
 void DetectorBandStage::processCascade (std::array<DetectorBandStage, numStages>& stages,
                                         juce::dsp::AudioBlock<float>& block) noexcept
@@ -120,10 +197,7 @@ void DetectorBandStage::processCascade (std::array<DetectorBandStage, numStages>
         processSideBySide (stages, block);
 
         for (auto& stage : stages)
-        {
-            stage.highPass.snapToZero();
-            stage.lowPass.snapToZero();
-        }
+            stage.snapLanesToZero();
         return;
     }
    #endif
@@ -152,29 +226,16 @@ void DetectorBandStage::processSideBySide (std::array<DetectorBandStage, numStag
     __m128 g[vectors], damping[vectors], h[vectors], s1[vectors], s2[vectors], out[vectors];
     for (size_t v = 0; v < vectors; ++v)
     {
-        alignas (16) float lanes[6][4];
-        for (size_t lane = 0; lane < 4; ++lane)
-        {
-            const auto section = 2 * v + lane / 2;
-            const auto channel = lane % 2;
-            const auto& stage = stages[section / 4];
-            const auto& filter = section % 4 < 2 ? stage.highPass : stage.lowPass;
-            const auto first = section % 2 == 0;
-            const auto coefficients = filter.getCoefficients();
-            const auto state = channel == 0 || stereo ? filter.getState (channel) : LinkwitzRileySection::State {};
-            lanes[0][lane] = coefficients.g;
-            lanes[1][lane] = coefficients.R2 + coefficients.g;
-            lanes[2][lane] = coefficients.h;
-            lanes[3][lane] = first ? state.s1 : state.s3;
-            lanes[4][lane] = first ? state.s2 : state.s4;
-            lanes[5][lane] = 0.0f;
-        }
-        g[v] = _mm_load_ps (lanes[0]);
-        damping[v] = _mm_load_ps (lanes[1]);
-        h[v] = _mm_load_ps (lanes[2]);
-        s1[v] = _mm_load_ps (lanes[3]);
-        s2[v] = _mm_load_ps (lanes[4]);
-        out[v] = _mm_load_ps (lanes[5]);
+        auto& stage = stages[v / 2];
+        if (v % 2 == 0)
+            stage.loadLanes (stereo);
+        const auto& lanes = stage.lanes;
+        g[v] = _mm_load_ps (lanes.coefficients[v % 2][0]);
+        damping[v] = _mm_load_ps (lanes.coefficients[v % 2][1]);
+        h[v] = _mm_load_ps (lanes.coefficients[v % 2][2]);
+        s1[v] = _mm_load_ps (lanes.states[v % 2][0]);
+        s2[v] = _mm_load_ps (lanes.states[v % 2][1]);
+        out[v] = _mm_setzero_ps();
     }
 
     auto* left = block.getChannelPointer (0);
@@ -241,30 +302,9 @@ void DetectorBandStage::processSideBySide (std::array<DetectorBandStage, numStag
 
     for (size_t v = 0; v < vectors; ++v)
     {
-        alignas (16) float lanes[2][4];
-        _mm_store_ps (lanes[0], s1[v]);
-        _mm_store_ps (lanes[1], s2[v]);
-        for (size_t lane = 0; lane < 4; ++lane)
-        {
-            const auto section = 2 * v + lane / 2;
-            const auto channel = lane % 2;
-            if (channel == 1 && ! stereo)
-                continue;
-            auto& stage = stages[section / 4];
-            auto& filter = section % 4 < 2 ? stage.highPass : stage.lowPass;
-            auto state = filter.getState (channel);
-            if (section % 2 == 0)
-            {
-                state.s1 = lanes[0][lane];
-                state.s2 = lanes[1][lane];
-            }
-            else
-            {
-                state.s3 = lanes[0][lane];
-                state.s4 = lanes[1][lane];
-            }
-            filter.setState (channel, state);
-        }
+        auto& lanes = stages[v / 2].lanes;
+        _mm_store_ps (lanes.states[v % 2][0], s1[v]);
+        _mm_store_ps (lanes.states[v % 2][1], s2[v]);
     }
    #else
     juce::ignoreUnused (stages, block);

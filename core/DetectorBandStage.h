@@ -45,6 +45,24 @@ public:
     float nyquist = 24000.0f;
 
 private:
+    // The side-by-side form's view of this stage: two vectors of four lanes
+    // (two sections of two channels each). While that form runs, the states
+    // stay here between blocks and the filters' own are out of date.
+    struct Lanes
+    {
+        alignas (16) float coefficients[2][3][4] {}; // g, R2 + g, h
+        alignas (16) float states[2][2][4] {};       // s1, s2
+        float lowCutoff = -1.0f, highCutoff = -1.0f;
+        bool holdStates = false;
+    };
+
+    void loadLanes (bool stereo) noexcept;
+    void storeLanes() noexcept;
+    void snapLanesToZero() noexcept;
+
+    Lanes lanes;
+    bool lanesStereo = false;
+
     template <size_t numStages>
     static void processSideBySide (std::array<DetectorBandStage, numStages>& stages, juce::dsp::AudioBlock<float>& block) noexcept;
 

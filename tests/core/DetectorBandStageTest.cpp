@@ -179,8 +179,8 @@ TEST (DetectorBandStage, SkippedRedesignsMatchPerSampleRedesign)
 
 // The cascade with all sections side by side against the stages one after
 // another, bit for bit: mono and stereo, blocks shorter and longer than the
-// cascade's twelve sections, and corner glides in between, so that the
-// hand-over of states between both forms counts too.
+// cascade's twelve sections, corner glides in between and mono blocks into a
+// stereo cascade, so that the hand-over of states between both forms counts too.
 TEST (DetectorBandStage, CascadeSideBySideMatchesTheStagesInTurn)
 {
     constexpr int maxBlock = 300;
@@ -214,10 +214,13 @@ TEST (DetectorBandStage, CascadeSideBySideMatchesTheStagesInTurn)
                     a.setSample (c, i, sample (generator));
             juce::AudioBuffer<float> b (a);
 
-            juce::dsp::AudioBlock<float> blockA (a);
+            // Now and then a stereo cascade gets a mono block, as from a host that passes fewer channels.
+            const auto blockChannels = (size_t) (channels == 2 && block % 9 == 4 ? 1 : channels);
+            auto blockA = juce::dsp::AudioBlock<float> (a).getSubsetChannelBlock (0, blockChannels);
+            auto blockB = juce::dsp::AudioBlock<float> (b).getSubsetChannelBlock (0, blockChannels);
             DetectorBandStage::processCascade (together, blockA);
             for (auto& stage : inTurn)
-                process (stage, b);
+                stage.process (juce::dsp::ProcessContextReplacing<float> (blockB));
 
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < n; ++i)
