@@ -142,7 +142,8 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     const auto skipped = numSamples > window ? numSamples - window : 0;
     const auto* in = samples + skipped;
     const auto count = numSamples - skipped;
-    writeIndex = (int) (((long long) writeIndex + skipped) % window);
+    if (skipped > 0)
+        writeIndex = (int) (((long long) writeIndex + skipped) % window);
 
     // NaN never wins the peak, as in jmax.
     constexpr int lanes = 4;
