@@ -43,7 +43,8 @@ double writeSquares (const float* in, float* slots, int length, float* peaks) no
     int k = 0;
     double partial[sumLanes] = {};
    #if JUCE_USE_SSE_INTRINSICS
-    auto peak = _mm_loadu_ps (peaks);
+    // Two peak vectors, so that the maxima do not wait for each other.
+    __m128 peak[2] = { _mm_loadu_ps (peaks), _mm_setzero_ps() };
     __m128d sums[4] = { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     for (; k + sumLanes <= length; k += sumLanes)
@@ -51,14 +52,14 @@ double writeSquares (const float* in, float* slots, int length, float* peaks) no
         for (int half = 0; half < 2; ++half)
         {
             const auto x = _mm_loadu_ps (in + k + 4 * half);
-            peak = _mm_max_ps (_mm_and_ps (x, magnitude), peak);
+            peak[half] = _mm_max_ps (_mm_and_ps (x, magnitude), peak[half]);
             const auto square = _mm_mul_ps (x, x);
             _mm_storeu_ps (slots + k + 4 * half, square);
             sums[2 * half] = _mm_add_pd (sums[2 * half], _mm_cvtps_pd (square));
             sums[2 * half + 1] = _mm_add_pd (sums[2 * half + 1], _mm_cvtps_pd (_mm_movehl_ps (square, square)));
         }
     }
-    _mm_storeu_ps (peaks, peak);
+    _mm_storeu_ps (peaks, _mm_max_ps (peak[1], peak[0]));
     for (int l = 0; l < 4; ++l)
         _mm_storeu_pd (partial + 2 * l, sums[l]);
    #else
