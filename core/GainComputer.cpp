@@ -2,6 +2,14 @@
 
 #if PELLOMIR2_HAS_SLEEF && JUCE_USE_SSE_INTRINSICS
  #include <sleef.h>
+
+ #if defined (__GNUC__) && ! defined (__AVX__)
+  // SLEEF's eight-wide forms, taken where the processor has AVX2; sleef.h
+  // declares them only for a file built for AVX throughout.
+  #define PELLOMIR2_SLEEF_AVX2 1
+extern "C" __m256 Sleef_log10f8_u10avx2 (__m256);
+extern "C" __m256 Sleef_exp10f8_u10avx2 (__m256);
+ #endif
 #endif
 
 void GainComputer::prepare (const juce::dsp::ProcessSpec& processSpec)
@@ -136,13 +144,55 @@ GainComputer::BlockParameters GainComputer::stepBlock (size_t numSamples) noexce
 
 namespace
 {
-// The C library's 20 log10 and 10^x, or SLEEF's, four at a time, over a run.
+#if PELLOMIR2_SLEEF_AVX2
+// Read once while the library loads, not on the audio thread.
+const bool cpuHasAvx2 = juce::SystemStats::hasAVX2();
+
+__attribute__ ((target ("avx2"))) size_t levelsInDecibelsAvx2 (const float* magnitudes, float* levels, size_t numSamples,
+                                                               float floorDb) noexcept
+{
+    const auto twenty = _mm256_set1_ps (20.0f);
+    const auto floor = _mm256_set1_ps (floorDb);
+    size_t k = 0;
+    for (; k + 8 <= numSamples; k += 8)
+    {
+        const auto level = _mm256_mul_ps (twenty, Sleef_log10f8_u10avx2 (_mm256_loadu_ps (magnitudes + k)));
+        _mm256_storeu_ps (levels + k, _mm256_max_ps (level, floor));
+    }
+    return k;
+}
+
+__attribute__ ((target ("avx2"))) size_t gainsFromEnvelopesAvx2 (float* values, size_t numSamples, float floorDb) noexcept
+{
+    const auto zero = _mm256_setzero_ps();
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto floor = _mm256_set1_ps (floorDb);
+    const auto minusOneTwentieth = _mm256_set1_ps (-0.05f);
+    size_t k = 0;
+    for (; k + 8 <= numSamples; k += 8)
+    {
+        const auto envelope = _mm256_loadu_ps (values + k);
+        const auto decibels = _mm256_sub_ps (zero, envelope);
+        auto gain = Sleef_exp10f8_u10avx2 (_mm256_mul_ps (envelope, minusOneTwentieth));
+        gain = _mm256_and_ps (gain, _mm256_cmp_ps (decibels, floor, _CMP_GT_OS));
+        const auto unreduced = _mm256_cmp_ps (envelope, zero, _CMP_EQ_OQ);
+        _mm256_storeu_ps (values + k, _mm256_blendv_ps (gain, one, unreduced));
+    }
+    return k;
+}
+#endif
+
+// The C library's 20 log10 and 10^x, or SLEEF's, four or eight at a time, over a run.
 void levelsInDecibels (const float* magnitudes, float* levels, size_t numSamples, float floorDb, bool vector) noexcept
 {
     size_t k = 0;
    #if PELLOMIR2_HAS_SLEEF && JUCE_USE_SSE_INTRINSICS
     if (vector)
     {
+       #if PELLOMIR2_SLEEF_AVX2
+        if (cpuHasAvx2)
+            k = levelsInDecibelsAvx2 (magnitudes, levels, numSamples, floorDb);
+       #endif
         const auto twenty = _mm_set1_ps (20.0f);
         const auto floor = _mm_set1_ps (floorDb);
         for (; k + 4 <= numSamples; k += 4)
@@ -165,6 +215,10 @@ void gainsFromEnvelopes (float* values, size_t numSamples, float floorDb, bool v
    #if PELLOMIR2_HAS_SLEEF && JUCE_USE_SSE_INTRINSICS
     if (vector)
     {
+       #if PELLOMIR2_SLEEF_AVX2
+        if (cpuHasAvx2)
+            k = gainsFromEnvelopesAvx2 (values, numSamples, floorDb);
+       #endif
         const auto zero = _mm_setzero_ps();
         const auto one = _mm_set1_ps (1.0f);
         const auto floor = _mm_set1_ps (floorDb);
@@ -331,7 +385,7 @@ void GainComputer::process (const juce::dsp::AudioBlock<float>& main, const juce
         if (stride == 0)
         {
             // The same three cases without branches, which noise would mispredict.
-            const auto threshold = _mm_set1_ps (thresholdDb);
+            const auto thresholdVector = _mm_set1_ps (thresholdDb);
             const auto below = _mm_set1_ps (thresholdDb - kneeDb);
             const auto above = _mm_set1_ps (thresholdDb + kneeDb);
             const auto width = _mm_set1_ps (kneeDb);
@@ -342,7 +396,7 @@ void GainComputer::process (const juce::dsp::AudioBlock<float>& main, const juce
             for (; k + 4 <= numSamples; k += 4)
             {
                 const auto level = _mm_loadu_ps (row + k);
-                const auto overThreshold = _mm_sub_ps (level, threshold);
+                const auto overThreshold = _mm_sub_ps (level, thresholdVector);
                 const auto intoKnee = _mm_add_ps (overThreshold, width);
                 const auto inKnee = _mm_div_ps (_mm_mul_ps (quarterSlope, _mm_mul_ps (intoKnee, intoKnee)), width);
                 const auto pastKnee = _mm_cmpge_ps (level, above);
