@@ -6,8 +6,9 @@
 
 /*  A chain of 2x half-band equiripple FIR stages with whole-sample latency: the
     same filters and the same arithmetic as the framework's maximum-quality FIR
-    oversampler, sample for sample, but with ring buffers where the framework
-    shifts each filter's whole state by one step per sample.
+    oversampler, sample for sample, but each filter runs over the whole block
+    from a straight history of its inputs, where the framework shifts the
+    filter's whole state by one step per sample.
 
     Used like juce::dsp::Oversampling: processSamplesUp, work on the returned
     block, processSamplesDown into the original block.
