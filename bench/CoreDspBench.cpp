@@ -33,10 +33,12 @@ void reportPerSample (benchmark::State& state, int samplesPerIteration)
     state.counters["xRealtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 
-// Stereo gain computation at the oversampled rate of each "Quality" (factor = 2^stages).
+// Stereo gain computation at the oversampled rate of each "Quality" (factor = 2^stages),
+// one sample at a time (the straightforward form) and in passes over the block.
 void gainComputer (benchmark::State& state)
 {
     const auto factor = 1 << state.range (0);
+    const auto blockForm = state.range (1) != 0;
     const auto oversampledBlock = blockSize * factor;
     GainComputer computer;
     computer.threshold.setTargetValue (-30.0f);
@@ -51,22 +53,31 @@ void gainComputer (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (int k = 0; k < oversampledBlock; ++k)
+        if (blockForm)
         {
-            computer.step();
-            for (int c = 0; c < 2; ++c)
-                main.getWritePointer (c)[k] *= computer.computeGain (c, detector.getSample (c, k));
+            computer.process (juce::dsp::AudioBlock<float> (main), juce::dsp::AudioBlock<const float> (detector));
+        }
+        else
+        {
+            for (int k = 0; k < oversampledBlock; ++k)
+            {
+                computer.step();
+                for (int c = 0; c < 2; ++c)
+                    main.getWritePointer (c)[k] *= computer.computeGain (c, detector.getSample (c, k));
+            }
         }
         computer.ballistics.snapToZero();
         benchmark::DoNotOptimize (main.getReadPointer (0));
     }
     reportPerSample (state, blockSize);
 }
-BENCHMARK (gainComputer)->DenseRange (0, 3)->ArgName ("stages");
+BENCHMARK (gainComputer)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "stages", "block" });
 
-// The three band-pass stages of the detector, stereo, at the host rate.
+// The three band-pass stages of the detector, stereo, at the host rate: one
+// stage after another (the straightforward form) and side by side.
 void detectorCascade (benchmark::State& state)
 {
+    const auto sideBySide = state.range (0) != 0;
     std::array<DetectorBandStage, 3> cascade;
     for (auto& stage : cascade)
     {
@@ -78,13 +89,16 @@ void detectorCascade (benchmark::State& state)
     for (auto _ : state)
     {
         juce::dsp::AudioBlock<float> block (buffer);
-        for (auto& stage : cascade)
-            stage.process (juce::dsp::ProcessContextReplacing<float> (block));
+        if (sideBySide)
+            DetectorBandStage::processCascade (cascade, block);
+        else
+            for (auto& stage : cascade)
+                stage.process (juce::dsp::ProcessContextReplacing<float> (block));
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportPerSample (state, blockSize);
 }
-BENCHMARK (detectorCascade);
+BENCHMARK (detectorCascade)->Arg (0)->Arg (1)->ArgName ("sideBySide");
 
 // Up and down through the oversampler for the four work channels of a stereo instance.
 void oversamplerRoundTrip (benchmark::State& state)

@@ -71,6 +71,9 @@ public:
     /** State of stage k for channel c, for inspection. */
     float getState (int stage, int channel) const { return states[(size_t) stage][(size_t) channel]; }
 
+    /** For a caller that runs the stages itself over a block. */
+    void setState (int stage, int channel, float value) { states[(size_t) stage][(size_t) channel] = value; }
+
 protected:
     std::array<std::vector<float>, (size_t) numStages> states;
     size_t numChannels = 2;

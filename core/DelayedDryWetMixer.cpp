@@ -1,5 +1,7 @@
 #include "core/DelayedDryWetMixer.h"
 
+#include <cstring>
+
 DelayedDryWetMixer::DelayedDryWetMixer (int maximumWetLatencyInSamples)
     : maximumWetLatency (maximumWetLatencyInSamples)
 {
@@ -31,9 +33,9 @@ void DelayedDryWetMixer::prepare (const juce::dsp::ProcessSpec& processSpec)
     sampleRate = processSpec.sampleRate;
 
     bufferDry.setSize ((int) processSpec.numChannels, (int) processSpec.maximumBlockSize, false, false, true);
-    history.assign (processSpec.numChannels, std::vector<float> ((size_t) maximumWetLatency + 1, 0.0f));
+    history.assign (processSpec.numChannels, std::vector<float> ((size_t) maximumWetLatency + processSpec.maximumBlockSize, 0.0f));
     allpassState.assign (processSpec.numChannels, 0.0f);
-    writeIndex.assign (processSpec.numChannels, 0);
+    cleanRun.assign (processSpec.numChannels, 0);
 
     update();
     reset();
@@ -47,7 +49,8 @@ void DelayedDryWetMixer::reset()
     for (auto& channel : history)
         std::fill (channel.begin(), channel.end(), 0.0f);
     std::fill (allpassState.begin(), allpassState.end(), 0.0f);
-    std::fill (writeIndex.begin(), writeIndex.end(), 0);
+    // A cleared ring holds +0 only.
+    std::fill (cleanRun.begin(), cleanRun.end(), (size_t) maximumWetLatency);
 }
 
 void DelayedDryWetMixer::update()
@@ -68,33 +71,61 @@ void DelayedDryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<const float
         return;
     }
 
-    const auto size = (size_t) maximumWetLatency + 1;
+    const auto kept = (size_t) maximumWetLatency;
     const auto delayInt = (size_t) juce::jmax (0, latency - 1);
 
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
         const auto* in = drySamples.getChannelPointer (channel);
         auto* out = bufferDry.getWritePointer ((int) channel);
+        // The last `kept` dry samples, oldest first, then this block: the
+        // sample d back from i is past[kept + i - d].
         auto* past = history[channel].data();
-        auto v = allpassState[channel];
-        auto index = writeIndex[channel];
+        std::copy (in, in + numSamples, past + kept);
 
+        // With alpha 0 the all-pass term adds a zero, which changes nothing
+        // unless a delayed sample is -0 (it becomes +0) or the difference
+        // overflows (it becomes NaN). While no such sample is in the history
+        // or the block, the delay is a plain copy.
+        // On the bits, so that the check runs four or eight samples at a time.
+        juce::uint32 special = 0;
         for (size_t i = 0; i < numSamples; ++i)
         {
-            past[index] = in[i];
-            // value1 lies delayInt samples back, value2 one further.
-            const auto older = index + size - delayInt;
-            const auto value1 = past[older >= size ? older - size : older];
-            const auto oldest = index + size - delayInt - 1;
-            const auto value2 = past[oldest >= size ? oldest - size : oldest];
-            const auto output = latency == 0 ? value1 : value2 + alpha * (value1 - v);
-            v = output;
-            out[i] = output;
-            index = index + 1 == size ? 0 : index + 1;
+            juce::uint32 bits;
+            std::memcpy (&bits, in + i, sizeof bits);
+            special |= (juce::uint32) (bits == 0x80000000u) | (juce::uint32) ((bits & 0x7fffffffu) >= 0x7149f2cau);
+        }
+        const auto clean = special == 0;
+        const auto historyWasClean = cleanRun[channel] >= kept;
+        cleanRun[channel] = clean ? juce::jmin (cleanRun[channel] + numSamples, kept) : 0;
+
+        const auto* value1 = past + kept - delayInt;
+        const auto* value2 = value1 - 1;
+
+        if (latency == 0)
+        {
+            std::copy (in, in + numSamples, out);
+            if (numSamples > 0)
+                allpassState[channel] = out[numSamples - 1];
+        }
+        else if (clean && historyWasClean && alpha == 0.0f && std::abs (allpassState[channel]) < 1.0e30f)
+        {
+            std::copy (value2, value2 + numSamples, out);
+            if (numSamples > 0)
+                allpassState[channel] = out[numSamples - 1];
+        }
+        else
+        {
+            auto v = allpassState[channel];
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                v = value2[i] + alpha * (value1[i] - v);
+                out[i] = v;
+            }
+            allpassState[channel] = v;
         }
 
-        allpassState[channel] = v;
-        writeIndex[channel] = index;
+        std::memmove (past, past + numSamples, kept * sizeof (float));
     }
 }
 

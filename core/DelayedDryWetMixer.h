@@ -47,11 +47,11 @@ private:
     float mix = 1.0f;
     double sampleRate = 44100.0;
 
-    // The delay line: a ring of past dry samples per channel, and the framework's
+    // The delay line: the past dry samples per channel, and the framework's
     // all-pass term (its coefficient is 0 at whole-sample delays, but its state
     // still takes part in the sum, so it is kept as the framework keeps it).
     std::vector<std::vector<float>> history;
     std::vector<float> allpassState;
-    std::vector<size_t> writeIndex;
+    std::vector<size_t> cleanRun; // samples since the last -0 or huge one went into the history
     float alpha = 0.0f;
 };

@@ -2,6 +2,8 @@
 
 #include "core/LinkwitzRileySection.h"
 
+#include <array>
+
 /*  One band-pass section of the detector: a Linkwitz-Riley high-pass at the low
     corner, then a Linkwitz-Riley low-pass at the high corner. The corners glide,
     so a change of "FrequencyRange" sweeps the band instead of jumping.
@@ -29,6 +31,12 @@ public:
     /** Filters the block in place; a bypassed context is left untouched. Audio thread. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
+    /** Filters the block in place through every stage in turn, with the same result
+        as process() on each. While no corner glides, mono and stereo blocks run all
+        sections of all stages side by side. Audio thread. */
+    template <size_t numStages>
+    static void processCascade (std::array<DetectorBandStage, numStages>& stages, juce::dsp::AudioBlock<float>& block) noexcept;
+
     //==============================================================================
     LinkwitzRileySection highPass;
     LinkwitzRileySection lowPass;
@@ -37,6 +45,27 @@ public:
     float nyquist = 24000.0f;
 
 private:
+    // The side-by-side form's view of this stage: two vectors of four lanes
+    // (two sections of two channels each). While that form runs, the states
+    // stay here between blocks and the filters' own are out of date.
+    struct Lanes
+    {
+        alignas (16) float coefficients[2][3][4] {}; // g, R2 + g, h
+        alignas (16) float states[2][2][4] {};       // s1, s2
+        float lowCutoff = -1.0f, highCutoff = -1.0f;
+        bool holdStates = false;
+    };
+
+    void loadLanes (bool stereo) noexcept;
+    void storeLanes() noexcept;
+    void snapLanesToZero() noexcept;
+
+    Lanes lanes;
+    bool lanesStereo = false;
+
+    template <size_t numStages>
+    static void processSideBySide (std::array<DetectorBandStage, numStages>& stages, juce::dsp::AudioBlock<float>& block) noexcept;
+
     template <size_t fixedChannels>
     void processChannels (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
 };

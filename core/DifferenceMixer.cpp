@@ -58,14 +58,7 @@ void DifferenceMixer::push (const juce::dsp::AudioBlock<float>& dry) noexcept
     {
         for (size_t c = 0; c < numChannels; ++c)
         {
-            const auto* in = dry.getChannelPointer (c);
-            auto* out = d.getChannelPointer (c);
-
-            for (size_t j = 0; j < d.getNumSamples(); ++j)
-            {
-                delayLine.pushSample ((int) c, in[j]);
-                out[j] = delayLine.popSample ((int) c);
-            }
+            delayLine.delayBlock ((int) c, dry.getChannelPointer (c), d.getChannelPointer (c), d.getNumSamples());
         }
     }
     else

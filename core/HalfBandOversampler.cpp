@@ -1,25 +1,22 @@
 #include "core/HalfBandOversampler.h"
 
+#include <cstring>
+
 //==============================================================================
-void HalfBandOversampler::Stage::Ring::resize (size_t newLength)
+void HalfBandOversampler::Stage::History::resize (size_t keep, size_t maxSamples)
 {
-    length = newLength;
-    data.assign (2 * length, 0.0f);
-    newest = length - 1;
+    kept = keep;
+    data.assign (keep + maxSamples, 0.0f);
 }
 
-void HalfBandOversampler::Stage::Ring::clear() noexcept
+void HalfBandOversampler::Stage::History::clear() noexcept
 {
     std::fill (data.begin(), data.end(), 0.0f);
-    newest = length - 1;
 }
 
-const float* HalfBandOversampler::Stage::Ring::push (float sample) noexcept
+void HalfBandOversampler::Stage::History::carryOver (size_t numSamples) noexcept
 {
-    newest = newest + 1 == length ? 0 : newest + 1;
-    data[newest] = sample;
-    data[newest + length] = sample;
-    return data.data() + newest + 1;
+    std::memmove (data.data(), data.data() + numSamples, kept * sizeof (float));
 }
 
 //==============================================================================
@@ -37,15 +34,11 @@ HalfBandOversampler::Stage::Stage (size_t channels, float transitionUp, float st
     firDown.assign (down->getRawCoefficients(), down->getRawCoefficients() + orderDown + 1);
 
     // Only the even positions of a half-band filter's state ever hold samples.
-    ringsUp.resize (numChannels);
-    ringsDown.resize (numChannels);
-    for (auto& ring : ringsUp)
-        ring.resize ((orderUp + 2) / 2);
-    for (auto& ring : ringsDown)
-        ring.resize ((orderDown + 2) / 2);
-
-    odd.assign (numChannels, std::vector<float> ((orderDown + 1) / 2 / 2 + 1, 0.0f));
-    position.assign (numChannels, 0);
+    windowUp = (orderUp + 2) / 2;
+    windowDown = (orderDown + 2) / 2;
+    historyUp.resize (numChannels);
+    historyDown.resize (numChannels);
+    historyOdd.resize (numChannels);
 }
 
 float HalfBandOversampler::Stage::getLatencyInSamples() const noexcept
@@ -56,35 +49,45 @@ float HalfBandOversampler::Stage::getLatencyInSamples() const noexcept
 void HalfBandOversampler::Stage::initProcessing (size_t maxSamplesIn)
 {
     buffer.setSize ((int) numChannels, (int) (maxSamplesIn * 2), false, false, true);
+    evenSums.assign (maxSamplesIn, 0.0f);
+
+    const auto quarter = (orderDown + 1) / 2 / 2;
+    for (auto& history : historyUp)
+        history.resize (windowUp - 1, maxSamplesIn);
+    for (auto& history : historyDown)
+        history.resize (windowDown - 1, maxSamplesIn);
+    for (auto& history : historyOdd)
+        history.resize (quarter + 1, maxSamplesIn);
 }
 
 void HalfBandOversampler::Stage::reset() noexcept
 {
     buffer.clear();
-    for (auto& ring : ringsUp)
-        ring.clear();
-    for (auto& ring : ringsDown)
-        ring.clear();
-    for (auto& line : odd)
-        std::fill (line.begin(), line.end(), 0.0f);
-    std::fill (position.begin(), position.end(), 0);
+    for (auto* histories : { &historyUp, &historyDown, &historyOdd })
+        for (auto& history : *histories)
+            history.clear();
 }
 
 namespace
 {
-// The even taps of a half-band filter over each channel's window (oldest
-// first): k = 2j pairs with N - 1 - k. Every channel's sum keeps the shifting
-// form's order of terms; running the channels side by side only lets their
-// independent sums overlap in time.
-inline void sumEvenTaps (const float* const* windows, float* sums, size_t channels, size_t taps, size_t last,
-                         const float* fir) noexcept
+// The even taps of a half-band filter: output i sums over the window x[i] to
+// x[i + last] (oldest first), k = 2j pairing with N - 1 - k. Each output keeps
+// the shifting form's order of terms; running the taps over the whole block
+// only lets neighbouring outputs' independent sums share vector registers.
+inline void sumEvenTaps (const float* __restrict x, float* __restrict sums, size_t numOutputs, size_t taps,
+                         size_t last, const float* __restrict fir) noexcept
 {
-    for (size_t c = 0; c < channels; ++c)
-        sums[c] = 0.0f;
+    for (size_t i = 0; i < numOutputs; ++i)
+        sums[i] = 0.0f;
 
     for (size_t j = 0; j < taps; ++j)
-        for (size_t c = 0; c < channels; ++c)
-            sums[c] += (windows[c][j] + windows[c][last - j]) * fir[2 * j];
+    {
+        const auto coefficient = fir[2 * j];
+        const auto* __restrict older = x + j;
+        const auto* __restrict newer = x + last - j;
+        for (size_t i = 0; i < numOutputs; ++i)
+            sums[i] += (older[i] + newer[i]) * coefficient;
+    }
 }
 } // namespace
 
@@ -93,29 +96,33 @@ void HalfBandOversampler::Stage::processSamplesUp (const juce::dsp::AudioBlock<c
     const auto N = orderUp + 1;
     const auto half = N / 2;
     const auto taps = (half + 1) / 2; // the even k below half
-    const auto last = ringsUp.front().length - 1;
+    const auto middle = (half + 1) / 2;
     const auto* fir = firUp.data();
     const auto centre = fir[half];
     const auto numSamples = input.getNumSamples();
-    const auto channels = juce::jmin (input.getNumChannels(), maxChannels);
-    jassert (input.getNumChannels() <= maxChannels);
+    const auto channels = juce::jmin (input.getNumChannels(), numChannels);
+    jassert (input.getNumChannels() <= numChannels);
+    jassert (numSamples <= evenSums.size());
 
-    const float* windows[maxChannels] {};
-    float sums[maxChannels] {};
-
-    for (size_t i = 0; i < numSamples; ++i)
+    for (size_t c = 0; c < channels; ++c)
     {
-        for (size_t c = 0; c < channels; ++c)
-            windows[c] = ringsUp[c].push (2 * input.getChannelPointer (c)[i]);
+        auto& history = historyUp[c];
+        const auto* in = input.getChannelPointer (c);
+        auto* fresh = history.newSamples();
+        for (size_t i = 0; i < numSamples; ++i)
+            fresh[i] = 2 * in[i];
 
-        sumEvenTaps (windows, sums, channels, taps, last, fir);
+        const auto* x = history.data.data();
+        sumEvenTaps (x, evenSums.data(), numSamples, taps, windowUp - 1, fir);
 
-        for (size_t c = 0; c < channels; ++c)
+        auto* out = buffer.getWritePointer ((int) c);
+        for (size_t i = 0; i < numSamples; ++i)
         {
-            auto* out = buffer.getWritePointer ((int) c);
-            out[i << 1] = sums[c];
-            out[(i << 1) + 1] = windows[c][(half + 1) / 2] * centre;
+            out[i << 1] = evenSums[i];
+            out[(i << 1) + 1] = x[i + middle] * centre;
         }
+
+        history.carryOver (numSamples);
     }
 }
 
@@ -123,34 +130,41 @@ void HalfBandOversampler::Stage::processSamplesDown (juce::dsp::AudioBlock<float
 {
     const auto N = orderDown + 1;
     const auto half = N / 2;
-    const auto quarter = half / 2;
     const auto taps = (half + 1) / 2;
-    const auto last = ringsDown.front().length - 1;
     const auto* fir = firDown.data();
     const auto centre = fir[half];
     const auto numSamples = output.getNumSamples();
-    const auto channels = juce::jmin (output.getNumChannels(), maxChannels);
-    jassert (output.getNumChannels() <= maxChannels);
+    const auto channels = juce::jmin (output.getNumChannels(), numChannels);
+    jassert (output.getNumChannels() <= numChannels);
+    jassert (numSamples <= evenSums.size());
 
-    const float* windows[maxChannels] {};
-    float sums[maxChannels] {};
-
-    for (size_t i = 0; i < numSamples; ++i)
+    for (size_t c = 0; c < channels; ++c)
     {
-        for (size_t c = 0; c < channels; ++c)
-            windows[c] = ringsDown[c].push (buffer.getReadPointer ((int) c)[i << 1]);
-
-        sumEvenTaps (windows, sums, channels, taps, last, fir);
-
-        for (size_t c = 0; c < channels; ++c)
+        auto& even = historyDown[c];
+        auto& odd = historyOdd[c];
+        const auto* in = buffer.getReadPointer ((int) c);
+        auto* freshEven = even.newSamples();
+        auto* freshOdd = odd.newSamples();
+        for (size_t i = 0; i < numSamples; ++i)
         {
-            auto& pos = position[c];
-            auto* line = odd[c].data();
-            sums[c] += line[pos] * centre;
-            line[pos] = buffer.getReadPointer ((int) c)[(i << 1) + 1];
-            output.getChannelPointer (c)[i] = sums[c];
-            pos = pos == 0 ? quarter : pos - 1;
+            freshEven[i] = in[i << 1];
+            freshOdd[i] = in[(i << 1) + 1];
         }
+
+        sumEvenTaps (even.data.data(), evenSums.data(), numSamples, taps, windowDown - 1, fir);
+
+        // The centre tap reads the odd sample from quarter + 1 steps back.
+        const auto* delayedOdd = odd.data.data();
+        auto* out = output.getChannelPointer (c);
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            auto sum = evenSums[i];
+            sum += delayedOdd[i] * centre;
+            out[i] = sum;
+        }
+
+        even.carryOver (numSamples);
+        odd.carryOver (numSamples);
     }
 }
 
@@ -249,9 +263,11 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outp
 
     auto numSamples = outputBlock.getNumSamples() << (stages.size() - 1);
 
+    // Only the channels asked for: the others' upsampled signal was only needed on the way up.
+    const auto channels = juce::jmin (outputBlock.getNumChannels(), numChannels);
     for (auto n = stages.size() - 1; n > 0; --n)
     {
-        auto block = stages[n - 1]->getProcessedSamples (numSamples);
+        auto block = stages[n - 1]->getProcessedSamples (numSamples).getSubsetChannelBlock (0, channels);
         stages[n]->processSamplesDown (block);
         numSamples /= 2;
     }
@@ -260,7 +276,15 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outp
 
     if (fractionalDelay > 0.0f)
     {
-        auto context = juce::dsp::ProcessContextReplacing<float> (outputBlock);
-        delay.process (context);
+        // The framework's process, limited to the channels given.
+        for (size_t channel = 0; channel < juce::jmin (outputBlock.getNumChannels(), numChannels); ++channel)
+        {
+            auto* samples = outputBlock.getChannelPointer (channel);
+            for (size_t i = 0; i < outputBlock.getNumSamples(); ++i)
+            {
+                delay.pushSample ((int) channel, samples[i]);
+                samples[i] = delay.popSample ((int) channel);
+            }
+        }
     }
 }

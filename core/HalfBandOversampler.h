@@ -6,8 +6,9 @@
 
 /*  A chain of 2x half-band equiripple FIR stages with whole-sample latency: the
     same filters and the same arithmetic as the framework's maximum-quality FIR
-    oversampler, sample for sample, but with ring buffers where the framework
-    shifts each filter's whole state by one step per sample.
+    oversampler, sample for sample, but each filter runs over the whole block
+    from a straight history of its inputs, where the framework shifts the
+    filter's whole state by one step per sample.
 
     Used like juce::dsp::Oversampling: processSamplesUp, work on the returned
     block, processSamplesDown into the original block.
@@ -35,7 +36,8 @@ public:
     /** The upsampled block, owned by this object; empty before initProcessing. Audio thread. */
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
 
-    /** Downsamples the last upsampled block into outputBlock's channels. Audio thread. */
+    /** Downsamples the last upsampled block into outputBlock's channels; the others are
+        left alone, so give the same channels every block. Audio thread. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
 
 private:
@@ -52,25 +54,28 @@ private:
         void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
         juce::dsp::AudioBlock<float> getProcessedSamples (size_t numSamples) { return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, numSamples); }
 
-        // One ring of the samples that reach the even taps, stored twice so that
-        // the window is always one contiguous run.
-        struct Ring
+        // Each channel's past inputs in one straight run: the filter's window
+        // (oldest first) for the previous block's tail, then this block, so
+        // that neighbouring outputs read neighbouring memory and can be summed
+        // side by side. The down-sampler's centre tap reads the odd samples
+        // a fixed number of steps back.
+        struct History
         {
             std::vector<float> data;
-            size_t newest = 0;
-            size_t length = 0;
+            size_t kept = 0; // samples carried over from the previous block
 
-            void resize (size_t newLength);
+            void resize (size_t keep, size_t maxSamples);
             void clear() noexcept;
-            const float* push (float sample) noexcept; // returns the window, oldest first
+            float* newSamples() noexcept { return data.data() + kept; }
+            void carryOver (size_t numSamples) noexcept;
         };
 
         size_t numChannels;
         std::vector<float> firUp, firDown;
         size_t orderUp = 0, orderDown = 0;
-        std::vector<Ring> ringsUp, ringsDown;
-        std::vector<std::vector<float>> odd; // the down-sampler's centre tap line
-        std::vector<size_t> position;
+        size_t windowUp = 0, windowDown = 0;
+        std::vector<History> historyUp, historyDown, historyOdd;
+        std::vector<float> evenSums;
         juce::AudioBuffer<float> buffer;
     };
 

@@ -67,6 +67,14 @@ public:
         s4[channel] = state.s4;
     }
 
+    /** The design: the cutoff's g, the damping 2R and the normalisation h. */
+    struct Coefficients
+    {
+        float g, R2, h;
+    };
+
+    Coefficients getCoefficients() const noexcept { return { g, R2, h }; }
+
     /** Filters one sample with the given state. */
     float processSample (State& state, float inputValue) const noexcept
     {

@@ -55,26 +55,22 @@ protected:
     juce::AudioBuffer<float> squares;
     int writeIndex = 0;
 
-    // The window's sum is kept up to date sample by sample instead of being
-    // summed again after every block, which at high sample rates costs more
-    // than a whole block's time budget. Each sum carries its exact rounding
-    // error along (compensated summation), so a loud passage leaving the window
-    // does not swamp a quiet one. passSum counts the squares written since the
-    // ring last started at index 0; when the ring wraps it is a fresh count of
-    // the whole window and replaces the running sum, so neither rounding nor a
-    // NaN lingers for more than a window length after it left the window.
-    struct CompensatedSum
-    {
-        void add (double value) noexcept;
-        void add (double value, double otherValue) noexcept;
-        double get() const noexcept { return sum + error; }
+    // The window's sum is recounted after every block, but in two levels: the
+    // ring is cut into chunks of squares and the chunks into groups, each with
+    // its sum kept; a block recounts only the chunks it wrote and their groups,
+    // then adds the group sums. All terms are positive and each sum is fresh,
+    // so a loud passage leaving the window leaves no rounding behind for a
+    // quiet one (as subtracting from a running sum would), and a NaN counts
+    // exactly as long as it is in the window. At high sample rates summing the
+    // whole window after every block would cost more than the block's budget.
+    static constexpr int chunkLength = 32;
+    static constexpr int chunksPerGroup = 32;
+    void recountChunks (int firstSlot, int endSlot) noexcept;
+    void recountAll() noexcept;
 
-        double sum = 0.0;
-        double error = 0.0;
-    };
-
-    CompensatedSum windowSum;
-    CompensatedSum passSum;
+    std::vector<double> chunkSums, groupSums;
+    double windowSum = 0.0;
+    int windowLength = 0;
 
 private:
     friend class DifferenceMeterProbeChannel;

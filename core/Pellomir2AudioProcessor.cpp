@@ -203,8 +203,7 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
     main.copyFrom (io);
     detector.copyFrom (io);
 
-    for (auto& stage : detectorStages)
-        stage.process (juce::dsp::ProcessContextReplacing<float> (detector));
+    DetectorBandStage::processCascade (detectorStages, detector);
 
     filterListenMixer.pushDrySamples (detector);
     filterProbe.push (detector);
@@ -217,18 +216,11 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
     }
 
     const auto up = oversampling->processSamplesUp (work);
-    for (size_t k = 0; k < up.getNumSamples(); ++k)
-    {
-        gainComputer.step();
-        for (size_t c = 0; c < channels; ++c)
-        {
-            auto* sample = up.getChannelPointer (c) + k;
-            *sample *= gainComputer.computeGain ((int) c, up.getSample ((int) ((size_t) numChannels + c), (int) k));
-        }
-    }
+    gainComputer.process (up.getSubsetChannelBlock (0, channels), up.getSubsetChannelBlock ((size_t) numChannels, channels));
     gainComputer.ballistics.snapToZero();
 
-    oversampling->processSamplesDown (work);
+    // Only the main signal comes back down; the detector's was needed only for the gains.
+    oversampling->processSamplesDown (main);
     oversampler->releaseOversampling();
 
     io.copyFrom (main);

@@ -56,6 +56,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** false: the gain computer takes its logarithm and power from the C library
+        (the exact form; the vector one is within -120 dB of it). Between blocks. */
+    void setVectorMath (bool shouldUseVectorMath) noexcept { gainComputer.vectorMath = shouldUseVectorMath; }
+
     //==============================================================================
     std::atomic<bool> transportStarted { false };
     juce::AudioProcessorValueTreeState apvts;

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstring>
 #include <vector>
 
 /*  A whole-sample delay per channel: what the framework's delay line gives
@@ -21,6 +22,7 @@ public:
         for (auto& channel : buffers)
             channel.assign (size, 0.0f);
         std::fill (writeIndex.begin(), writeIndex.end(), 0);
+        scratch.assign (size, 0.0f);
         setDelay ((float) delay);
     }
 
@@ -35,6 +37,7 @@ public:
     {
         buffers.assign (processSpec.numChannels, std::vector<float> (size, 0.0f));
         writeIndex.assign (processSpec.numChannels, 0);
+        scratch.assign (size, 0.0f);
     }
 
     void reset() noexcept
@@ -60,6 +63,26 @@ public:
         return sample;
     }
 
+    /** Pushes a block of one channel and pops as many: the same as pushSample and
+        popSample in turn, as copies. in may be out. */
+    void delayBlock (int channel, const float* in, float* out, size_t numSamples) noexcept
+    {
+        auto& ring = buffers[(size_t) channel];
+        auto& index = writeIndex[(size_t) channel];
+
+        // The first outputs were pushed before this block; the ring still holds them.
+        const auto fromRing = juce::jmin (numSamples, delay);
+        copyFromRing (ring.data(), index >= delay ? index - delay : index + size - delay, scratch.data(), fromRing);
+
+        // Only the last `size` pushes stay in the ring.
+        const auto firstKept = numSamples > size ? numSamples - size : 0;
+        copyIntoRing (ring.data(), (index + firstKept) % size, in + firstKept, numSamples - firstKept);
+
+        std::memmove (out + fromRing, in, (numSamples - fromRing) * sizeof (float));
+        std::copy (scratch.data(), scratch.data() + fromRing, out);
+        index = (index + numSamples) % size;
+    }
+
     /** Delays every channel of the context's block in place. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
     {
@@ -69,19 +92,27 @@ public:
             return;
 
         for (size_t channel = 0; channel < juce::jmin (block.getNumChannels(), buffers.size()); ++channel)
-        {
-            auto* samples = block.getChannelPointer (channel);
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-            {
-                pushSample ((int) channel, samples[i]);
-                samples[i] = popSample ((int) channel);
-            }
-        }
+            delayBlock ((int) channel, block.getChannelPointer (channel), block.getChannelPointer (channel), block.getNumSamples());
     }
 
 private:
+    void copyFromRing (const float* ring, size_t start, float* destination, size_t count) const noexcept
+    {
+        const auto first = juce::jmin (count, size - start);
+        std::copy (ring + start, ring + start + first, destination);
+        std::copy (ring, ring + (count - first), destination + first);
+    }
+
+    void copyIntoRing (float* ring, size_t start, const float* source, size_t count) const noexcept
+    {
+        const auto first = juce::jmin (count, size - start);
+        std::copy (source, source + first, ring + start);
+        std::copy (source + first, source + count, ring);
+    }
+
     std::vector<std::vector<float>> buffers;
     std::vector<size_t> writeIndex;
+    std::vector<float> scratch; // the outputs that come from the ring, while the ring is rewritten
     size_t size = 1;
     size_t delay = 0;
 };

@@ -6,15 +6,19 @@
 #include <random>
 
 // The inline dry delay must reproduce the framework's mixer exactly, through
-// ramps, at the plug-in's latency and at none, block after block.
+// ramps, at the plug-in's latency and at none, block after block; also where
+// the framework's all-pass term shows: it turns a delayed -0 into +0, and a
+// difference that overflows into NaN.
 TEST (DelayedDryWetMixer, MatchesTheFrameworkMixerSampleForSample)
 {
     constexpr int maxBlock = 128;
     const juce::dsp::ProcessSpec processSpec { 48000.0, (juce::uint32) maxBlock, 2 };
 
+    enum class Dry { noise, negativeZeros, nearOverflow };
     for (const int latency : { 70, 1, 0 })
+    for (const auto kind : { Dry::noise, Dry::negativeZeros, Dry::nearOverflow })
     {
-        SCOPED_TRACE ("latency " + std::to_string (latency));
+        SCOPED_TRACE ("latency " + std::to_string (latency) + ", dry signal " + std::to_string ((int) kind));
         juce::dsp::DryWetMixer<float> reference (70);
         reference.setMixingRule (juce::dsp::DryWetMixingRule::linear);
         reference.setWetLatency ((float) latency);
@@ -46,7 +50,12 @@ TEST (DelayedDryWetMixer, MatchesTheFrameworkMixerSampleForSample)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < maxBlock; ++i)
                 {
-                    dry.setSample (c, i, i % 17 == 0 ? -0.0f : sample (generator));
+                    auto x = sample (generator);
+                    if (kind == Dry::negativeZeros && block % 3 == 0 && i % 17 == 0)
+                        x = -0.0f;
+                    if (kind == Dry::nearOverflow && block == 120 && i == 5)
+                        x = 3.0e38f * (c == 0 ? 1.0f : -1.0f);
+                    dry.setSample (c, i, x);
                     wetA.setSample (c, i, sample (generator));
                 }
             juce::AudioBuffer<float> wetB (wetA);

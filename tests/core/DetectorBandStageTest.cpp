@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -172,5 +174,60 @@ TEST (DetectorBandStage, SkippedRedesignsMatchPerSampleRedesign)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
                 ASSERT_EQ (buffer.getSample (c, i), expected.getSample (c, i)) << "block " << block << " sample " << i;
+    }
+}
+
+// The cascade with all sections side by side against the stages one after
+// another, bit for bit: mono and stereo, blocks shorter and longer than the
+// cascade's twelve sections, corner glides in between and mono blocks into a
+// stereo cascade, so that the hand-over of states between both forms counts too.
+TEST (DetectorBandStage, CascadeSideBySideMatchesTheStagesInTurn)
+{
+    constexpr int maxBlock = 300;
+    for (const int channels : { 2, 1 })
+    {
+        SCOPED_TRACE ("channels " + std::to_string (channels));
+        std::array<DetectorBandStage, 3> together, inTurn;
+        for (auto* cascade : { &together, &inTurn })
+            for (auto& stage : *cascade)
+            {
+                stage.setCorners (3000.0f, 13500.0f);
+                stage.prepareStage (specAt (44100.0, (juce::uint32) channels, maxBlock));
+            }
+
+        std::mt19937 generator (4);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        std::uniform_int_distribution<int> length (0, maxBlock);
+        const std::pair<float, float> ranges[] = { { 700.0f, 6400.0f }, { 3000.0f, 20000.0f }, { 1200.0f, 6400.0f } };
+
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block % 100 == 50)
+                for (auto* cascade : { &together, &inTurn })
+                    for (auto& stage : *cascade)
+                        stage.setCorners (ranges[block / 100].first, ranges[block / 100].second);
+
+            const auto n = block % 7 == 0 ? block % 13 : length (generator);
+            juce::AudioBuffer<float> a (channels, n);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    a.setSample (c, i, sample (generator));
+            juce::AudioBuffer<float> b (a);
+
+            // Now and then a stereo cascade gets a mono block, as from a host that passes fewer channels.
+            const auto blockChannels = (size_t) (channels == 2 && block % 9 == 4 ? 1 : channels);
+            auto blockA = juce::dsp::AudioBlock<float> (a).getSubsetChannelBlock (0, blockChannels);
+            auto blockB = juce::dsp::AudioBlock<float> (b).getSubsetChannelBlock (0, blockChannels);
+            DetectorBandStage::processCascade (together, blockA);
+            for (auto& stage : inTurn)
+                stage.process (juce::dsp::ProcessContextReplacing<float> (blockB));
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto x = a.getSample (c, i), y = b.getSample (c, i);
+                    ASSERT_EQ (std::memcmp (&x, &y, sizeof x), 0) << "block " << block << " of " << n << ", channel " << c << " at " << i;
+                }
+        }
     }
 }

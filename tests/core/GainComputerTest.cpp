@@ -229,3 +229,80 @@ TEST (GainComputer, CachedCoefficientsMatchPerSampleRecomputation)
         ASSERT_EQ (gain, juce::Decibels::decibelsToGain (-e, -100.0f)) << i;
     }
 }
+
+// The block form against the per-sample form, at random block sizes, while
+// threshold, ratio and knee glide and the times glide up after prepare:
+// identical with the C library's logarithm and power, within -120 dB of full
+// scale with the vector ones. A main signal of ones makes the output the gain.
+TEST (GainComputer, BlockFormMatchesThePerSampleForm)
+{
+    struct Case { size_t channels; bool vectorMath; };
+    for (const auto& testCase : { Case { 2, false }, Case { 1, false }, Case { 3, false }, Case { 2, true }, Case { 3, true } })
+    {
+        SCOPED_TRACE ("channels " + std::to_string (testCase.channels) + (testCase.vectorMath ? ", vector" : ", C library"));
+        constexpr double rate = 96000.0;
+        constexpr int maxBlock = 1024;
+        const auto channels = (juce::uint32) testCase.channels;
+
+        GainComputer blockForm, perSample;
+        for (auto* computer : { &blockForm, &perSample })
+        {
+            computer->threshold.setTargetValue (-30.0f);
+            computer->ratio.setTargetValue (4.0f);
+            computer->knee.setTargetValue (10.0f);
+            computer->prepare ({ rate, maxBlock, channels });
+            computer->attackMs.setTargetValue (2.0f);
+            computer->releaseMs.setTargetValue (10.0f);
+        }
+        blockForm.vectorMath = testCase.vectorMath;
+
+        std::mt19937 generator (3);
+        std::uniform_real_distribution<float> decibels (-80.0f, 6.0f);
+        std::uniform_int_distribution<int> length (0, maxBlock);
+        juce::AudioBuffer<float> detector ((int) channels, maxBlock), main ((int) channels, maxBlock);
+        float largest = 0.0f;
+        int position = 0;
+
+        for (int block = 0; block < 300; ++block)
+        {
+            if (block == 100 || block == 200)
+                for (auto* computer : { &blockForm, &perSample })
+                {
+                    computer->threshold.setTargetValue (block == 100 ? -45.5f : -12.0f);
+                    computer->ratio.setTargetValue (block == 100 ? 8.0f : 1.5f);
+                    computer->knee.setTargetValue (block == 100 ? 0.0f : 20.0f);
+                }
+
+            const auto n = length (generator);
+            for (int c = 0; c < (int) channels; ++c)
+                for (int i = 0; i < n; ++i, ++position)
+                {
+                    // Sibilant bursts, steady passages, and stretches of silence.
+                    const auto db = (position / 3000) % 3 == 0 ? decibels (generator) : -20.0f - 10.0f * (float) c;
+                    detector.setSample (c, i, (position % 7000 < 500 ? 0.0f : (i % 2 == 0 ? 1.0f : -1.0f) * std::pow (10.0f, db / 20.0f)));
+                    main.setSample (c, i, 1.0f);
+                }
+
+            blockForm.process (juce::dsp::AudioBlock<float> (main).getSubBlock (0, (size_t) n),
+                               juce::dsp::AudioBlock<float> (detector).getSubBlock (0, (size_t) n));
+
+            for (int i = 0; i < n; ++i)
+            {
+                perSample.step();
+                for (int c = 0; c < (int) channels; ++c)
+                {
+                    const auto expected = perSample.computeGain (c, detector.getSample (c, i));
+                    if (testCase.vectorMath)
+                        largest = juce::jmax (largest, std::abs (main.getSample (c, i) - expected));
+                    else
+                        ASSERT_EQ (main.getSample (c, i), expected) << "block " << block << " sample " << i << " channel " << c;
+                }
+            }
+            blockForm.ballistics.snapToZero();
+            perSample.ballistics.snapToZero();
+        }
+
+        if (testCase.vectorMath)
+            EXPECT_LT (juce::Decibels::gainToDecibels (largest, -200.0f), -120.0f);
+    }
+}

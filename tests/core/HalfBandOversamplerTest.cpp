@@ -5,16 +5,19 @@
 #include <cstring>
 #include <random>
 
-// The ring-buffer filters must give exactly what the framework's shifting
-// filters give, up and down, at every stage count and block size.
+// The block-wise filters must give exactly what the framework's shifting
+// filters give, up and down, at every stage count and block size, also when
+// only some channels are taken down (the processor takes down only the main
+// signal, not the detector's).
 TEST (HalfBandOversampler, MatchesTheFrameworkOversamplerSampleForSample)
 {
     constexpr size_t channels = 4;
     constexpr size_t maxBlock = 256;
 
     for (size_t stages = 0; stages <= 3; ++stages)
+    for (const size_t downChannels : { channels, channels / 2 })
     {
-        SCOPED_TRACE ("stages " + std::to_string (stages));
+        SCOPED_TRACE ("stages " + std::to_string (stages) + ", down " + std::to_string (downChannels));
         juce::dsp::Oversampling<float> reference (channels, stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
                                                   true, true);
         reference.initProcessing (maxBlock);
@@ -63,9 +66,8 @@ TEST (HalfBandOversampler, MatchesTheFrameworkOversamplerSampleForSample)
                     upB.setSample ((int) c, (int) k, upB.getSample ((int) c, (int) k) * gain);
                 }
 
-            // Down into only some of the channels, as the processor may.
-            auto outA = blockA.getSubsetChannelBlock (0, channels - (size_t) (block % 2));
-            auto outB = blockB.getSubsetChannelBlock (0, channels - (size_t) (block % 2));
+            auto outA = blockA.getSubsetChannelBlock (0, downChannels);
+            auto outB = blockB.getSubsetChannelBlock (0, downChannels);
             reference.processSamplesDown (outA);
             oversampler.processSamplesDown (outB);
             for (size_t c = 0; c < outA.getNumChannels(); ++c)
