@@ -7,8 +7,8 @@
   // SLEEF's eight-wide forms, taken where the processor has AVX2; sleef.h
   // declares them only for a file built for AVX throughout.
   #define PELLOMIR2_SLEEF_AVX2 1
-extern "C" __m256 Sleef_log10f8_u10avx2 (__m256);
-extern "C" __m256 Sleef_exp10f8_u10avx2 (__m256);
+extern "C" __attribute__ ((target ("avx2"))) __m256 Sleef_log10f8_u10avx2 (__m256);
+extern "C" __attribute__ ((target ("avx2"))) __m256 Sleef_exp10f8_u10avx2 (__m256);
  #endif
 #endif
 
