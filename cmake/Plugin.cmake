@@ -19,6 +19,7 @@ juce_add_plugin(Pellomir2
     PRODUCT_NAME "Pellomir 2"
     COMPANY_NAME "Quorvane"
     COMPANY_WEBSITE "${PELLOMIR2_WEBSITE_URL}"
+    COMPANY_EMAIL "${PELLOMIR2_MAKER_EMAIL}"
     DESCRIPTION "Natural Sounding De-Esser"
     VERSION 1.0.0
     PLUGIN_MANUFACTURER_CODE Qvne
@@ -64,6 +65,10 @@ target_link_libraries(Pellomir2
         juce::juce_recommended_warning_flags)
 
 set_target_properties(Pellomir2 PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+if(TARGET Pellomir2_LV2)
+    add_dependencies(Pellomir2_LV2 Pellomir2Lv2Helper)
+endif()
 
 if(NOT PELLOMIR2_BUILD_FORMATS)
     foreach(format IN LISTS PELLOMIR2_FORMATS ITEMS All)
