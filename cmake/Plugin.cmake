@@ -64,6 +64,14 @@ target_link_libraries(Pellomir2
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# The framework's headers take the project's warning flags too; read as system
+# headers, their own warnings stay out of the build's output.
+# The framework's own sources, compiled into the targets, build without them.
+get_target_property(juce_modules_path juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+target_include_directories(Pellomir2 SYSTEM PUBLIC "${juce_modules_path}")
+file(GLOB juce_module_sources "${juce_modules_path}/juce_*/juce_*.cpp")
+set_source_files_properties(${juce_module_sources} PROPERTIES COMPILE_OPTIONS -w)
+
 set_target_properties(Pellomir2 PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 if(TARGET Pellomir2_LV2)

@@ -275,7 +275,7 @@ TEST_P (HostHarness, RendersLikeTheProcessorInProcess)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostHarness,
                           ::testing::Values (Format { "VST3", true }, Format { "LV2", false }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 int main (int argc, char** argv)
 {
