@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     juce-modules-source libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    lilv-utils ardour
+    lilv-utils ardour jalv jackd2
     xvfb libx11-dev
 )
 

@@ -1,7 +1,7 @@
 // Writes the voice-and-sibilance signal that a host session plays, and checks
 // what the host rendered from it against the processor rendered in-process.
 //
-//   Pellomir2SignalProbe write INPUT.wav
+//   Pellomir2SignalProbe write INPUT.wav      (prints its length in samples)
 //   Pellomir2SignalProbe check INPUT.wav OUTPUT.wav REPORTED_LATENCY [ID=VALUE ...]
 #include "core/Pellomir2AudioProcessor.h"
 #include "support/TestEnvironment.h"
@@ -20,31 +20,26 @@ constexpr int maximumLag = 1024;
 
 bool isBurst (int segment) { return segment % 2 == 0; }
 
+/** Kept equal to the host session's player (ardour-player.lua), which computes it again. */
 juce::AudioBuffer<float> makeSignal()
 {
     juce::AudioBuffer<float> buffer (2, totalSamples);
-    juce::Random random (1234);
     const auto twoPi = juce::MathConstants<double>::twoPi;
-
-    std::vector<double> phases;
-    for (int i = 0; i < 16; ++i)
-        phases.push_back (random.nextDouble() * twoPi);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < totalSamples; ++i)
         {
             const auto t = (double) i / sampleRate;
-            double voice = 0.0;
+            double value = 0.0;
             for (int h = 1; h <= 8; ++h) // a 180 Hz voice with falling harmonics up to 1.4 kHz
-                voice += 0.12 / h * std::sin (twoPi * 180.0 * h * t + phases[(size_t) h] + c);
+                value += 0.12 / h * std::sin (twoPi * 180.0 * h * t + 0.7 * h + c);
 
             const auto segment = (i - leadInSamples) / segmentSamples;
-            double sibilance = 0.0;
             if (i >= leadInSamples && segment < segmentCount && isBurst (segment))
                 for (int k = 0; k < 6; ++k) // partials spread over 4 to 9 kHz
-                    sibilance += 0.06 * std::sin (twoPi * (4200.0 + 900.0 * k) * t + phases[(size_t) (9 + k)]);
+                    value += 0.1 * std::sin (twoPi * (4200.0 + 900.0 * k) * t + 0.7 * (9 + k));
 
-            buffer.setSample (c, i, (float) (voice + sibilance));
+            buffer.setSample (c, i, (float) value);
         }
     return buffer;
 }
@@ -181,7 +176,12 @@ int main (int argc, char** argv)
     const juce::String command (argc > 1 ? argv[1] : "");
 
     if (command == "write" && argc == 3)
-        return writeWav (makeSignal(), juce::File (juce::String::fromUTF8 (argv[2]))) ? 0 : 1;
+    {
+        if (! writeWav (makeSignal(), juce::File (juce::String::fromUTF8 (argv[2]))))
+            return 1;
+        std::cout << totalSamples << "\n";
+        return 0;
+    }
 
     if (command == "check" && argc >= 5)
     {
