@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ardour-session.sh PROBE VST3_BUNDLE LV2_BUNDLE LV2_URI [RUNS]: a real DAW,
 # headless on the dummy backend, plays a voice with sibilant bursts through
-# each bundle and exports it, RUNS times (a crash on export or teardown may
-# come only now and then). Every run must end cleanly, and every export must
-# come out delayed by the reported latency and de-essed as in-process.
+# each bundle, at the defaults and with Processing set from the host, and
+# exports it, RUNS times over (a crash may come only now and then). Every
+# session must end cleanly, and every export must come out delayed by the
+# reported latency and de-essed as in-process.
 set -euo pipefail
 probe=$1
 vst3=$2
