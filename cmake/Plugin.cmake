@@ -19,6 +19,7 @@ juce_add_plugin(Pellomir2
     PRODUCT_NAME "Pellomir 2"
     COMPANY_NAME "Quorvane"
     COMPANY_WEBSITE "${PELLOMIR2_WEBSITE_URL}"
+    COMPANY_EMAIL "${PELLOMIR2_MAKER_EMAIL}"
     DESCRIPTION "Natural Sounding De-Esser"
     VERSION 1.0.0
     PLUGIN_MANUFACTURER_CODE Qvne
@@ -63,7 +64,19 @@ target_link_libraries(Pellomir2
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# The framework's headers take the project's warning flags too; read as system
+# headers, their own warnings stay out of the build's output.
+# The framework's own sources, compiled into the targets, build without them.
+get_target_property(juce_modules_path juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+target_include_directories(Pellomir2 SYSTEM PUBLIC "${juce_modules_path}")
+file(GLOB juce_module_sources "${juce_modules_path}/juce_*/juce_*.cpp")
+set_source_files_properties(${juce_module_sources} PROPERTIES COMPILE_OPTIONS -w)
+
 set_target_properties(Pellomir2 PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+if(TARGET Pellomir2_LV2)
+    add_dependencies(Pellomir2_LV2 Pellomir2Lv2Helper)
+endif()
 
 if(NOT PELLOMIR2_BUILD_FORMATS)
     foreach(format IN LISTS PELLOMIR2_FORMATS ITEMS All)

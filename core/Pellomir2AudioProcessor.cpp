@@ -94,6 +94,12 @@ void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBl
     gainComputer.releaseMs.setTargetValue (10.0f);
 
     updateParameters();
+
+    // LV2 hosts learn a parameter's value only from a message the plug-in sends
+    // when it changes; without one they show every parameter at zero.
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void Pellomir2AudioProcessor::prepareOversampledProcessing (int oversamplerLatency)

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     juce-modules-source libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    lilv-utils ardour
+    lilv-utils ardour jalv jackd2
     xvfb libx11-dev libxtst-dev
     xdotool x11-apps netpbm
     libexpat1-dev clang libclang-rt-14-dev locales

@@ -303,6 +303,8 @@ TEST (GainComputer, BlockFormMatchesThePerSampleForm)
         }
 
         if (testCase.vectorMath)
+        {
             EXPECT_LT (juce::Decibels::gainToDecibels (largest, -200.0f), -120.0f);
+        }
     }
 }

@@ -218,7 +218,9 @@ TEST_F (AboutPage, LinksFromTheServiceOpenOnlyThroughTheLauncher)
 
         click (updateButtonOf (page));
         if (row.opens)
+        {
             ASSERT_EQ (opener.starts (1).size(), 1u);
+        }
         click (linkOf (page, false));
 
         if (row.opens)

@@ -131,21 +131,22 @@ TEST_P (HostHarness, Identity)
 
 TEST_P (HostHarness, ParametersAsTheHostSeesThem)
 {
-    struct Row { const char* name; const char* text; bool automatable; };
+    struct Row { const char* name; const char* text; bool automatable; bool listed; };
     const Row rows[] = {
-        { "On", "On", true },
-        { "Processing", "-20.0", true },
-        { "Intensity", "4.0:1", true },
-        { "Sharpness", "10", true },
-        { "Frequency Range", "High", true },
-        { "quality", "good", false },
-        { "mix", "100.0", true },
-        { "Make Up", "0.0", true },
-        { "Output Mode", "normal", false },
+        { "On", "On", true, true },
+        { "Processing", "-20.0", true, false },
+        { "Intensity", "4.0:1", true, false },
+        { "Sharpness", "10", true, false },
+        { "Frequency Range", "High", true, true },
+        { "quality", "good", false, true },
+        { "mix", "100.0", true, false },
+        { "Make Up", "0.0", true, false },
+        { "Output Mode", "normal", false, true },
     };
 
     // LV2 has no parameter order of its own, and JUCE's LV2 hosting formats
-    // values itself: order, texts and automation are the VST3 host's to check.
+    // values itself: order, texts and automation are the VST3 host's to check,
+    // except the listed choices, whose labels an LV2 host reads from the bundle.
     const auto& parameters = plugin->getParameters();
     ASSERT_EQ (parameters.size(), 10);
     for (int i = 0; i < 9; ++i)
@@ -158,6 +159,10 @@ TEST_P (HostHarness, ParametersAsTheHostSeesThem)
             EXPECT_EQ (parameters[i], parameter) << "host order";
             EXPECT_EQ (parameter->getCurrentValueAsText(), rows[i].text);
             EXPECT_EQ (parameter->isAutomatable(), rows[i].automatable);
+        }
+        else if (rows[i].listed)
+        {
+            EXPECT_EQ (parameter->getCurrentValueAsText(), rows[i].text);
         }
     }
 
@@ -287,7 +292,7 @@ TEST_P (HostHarness, EditorOpensAtItsBaseSize)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostHarness,
                           ::testing::Values (Format { "VST3", true }, Format { "LV2", false }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 int main (int argc, char** argv)
 {

@@ -13,3 +13,8 @@ grep -q "Designation: *http://lv2plug.in/ns/lv2core#latency" <<<"$info" || { ech
 for port in "Audio In 1" "Audio In 2" "Audio Out 1" "Audio Out 2"; do
     grep -q "$port" <<<"$info" || { echo "missing port $port"; exit 1; }
 done
+# An empty maker address would show as the bundle's own path.
+if grep -q "Author Email" <<<"$info"; then
+    echo "Author Email shown without an address"
+    exit 1
+fi

@@ -327,8 +327,10 @@ TEST_F (ProcessorFixture, MetersAreFedWhereTheyShouldBe)
         // About 40 dB of reduction; counting the 20 dB of make-up it would read 0.1.
         EXPECT_LT (processor.reductionProbe.channels[0]->takeRms(), 0.05f) << "mode " << mode;
         if (mode == 0.0f)
+        {
             EXPECT_LT (processor.outputProbe.channels[0]->takeRms(), 0.5f * input.getRMSLevel (0, 0, 9600))
                 << "the output meter shows the processed signal, not the bypassed one";
+        }
     }
 }
 

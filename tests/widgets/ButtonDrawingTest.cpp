@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P (
                        FontCase { "font size in units", {}, (double) 0.7f, false, 30, 19.488f },
                        FontCase { "no properties", {}, {}, false, 30, 19.95f },
                        FontCase { "bold", {}, {}, true, 40, 26.6f }),
-    [] (const auto& info) { return "Case" + std::to_string (info.index); });
+    [] (const auto& testInfo) { return testNameFrom (testInfo.param.name); });
 
 //==============================================================================
 using ButtonDrawingTest = WidgetFixture;

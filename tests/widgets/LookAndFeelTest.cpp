@@ -125,7 +125,7 @@ TEST_P (LayoutUnitTest, UnitAndPopupItemHeightFollowTheEditorWidth)
 INSTANTIATE_TEST_SUITE_P (EditorWidths, LayoutUnitTest,
                           ::testing::Values (UnitCase { 500, 27.84f, 40 }, UnitCase { 250, 13.92f, 19 },
                                              UnitCase { 750, 41.76f, 61 }),
-                          [] (const auto& info) { return "Width" + std::to_string (info.param.editorWidth); });
+                          [] (const auto& testInfo) { return "Width" + std::to_string (testInfo.param.editorWidth); });
 
 TEST_F (LookAndFeelTest, AnotherLookAndFeelGivesTheBaseUnitAndVariant)
 {
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P (
                        LabelCase { "disabled", false, true, false, 30, 128 },
                        LabelCase { "parent disabled", true, false, false, 30, 128 },
                        LabelCase { "editing draws only the transparent background", true, true, true, 30, 0 }),
-    [] (const auto& info) { return "Case" + std::to_string (info.index); });
+    [] (const auto& testInfo) { return testNameFrom (testInfo.param.name); });
 
 TEST_F (LookAndFeelTest, TextTallerThanItsAreaStillDrawsOneLine)
 {

@@ -130,7 +130,7 @@ TEST_P (OnScreenMenuTest, ComboBoxListItemsHaveTheStandardHeight)
 
 INSTANTIATE_TEST_SUITE_P (EditorWidths, OnScreenMenuTest,
                           ::testing::Values (MenuCase { 500, 40 }, MenuCase { 250, 19 }, MenuCase { 750, 61 }),
-                          [] (const auto& info) { return "Width" + std::to_string (info.param.editorWidth); });
+                          [] (const auto& testInfo) { return "Width" + std::to_string (testInfo.param.editorWidth); });
 
 //==============================================================================
 using OnScreenWindowTest = OnScreenFixture;

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P (
                        KnobCase { 0.5f, 21.0f - 0.756f, 1.512f, 21.0f, { 0, 46, 60, 17 } },
                        // 180 x 240: text box 51, title 52, gap 12: R = 62.5.
                        KnobCase { 1.5f, 62.5f - 2.25f, 4.5f, 62.5f, { 0, 137, 180, 52 } }),
-    [] (const auto& info) { return "Scale" + std::to_string (juce::roundToInt (info.param.scale * 100.0f)); });
+    [] (const auto& testInfo) { return "Scale" + std::to_string (juce::roundToInt (testInfo.param.scale * 100.0f)); });
 
 TEST_F (SliderDrawingTest, DisabledKnobDrawsNoValueArc)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/ParameterTree.h"
+#include "tests/support/TestNames.h"
 #include "widgets/CalventLookAndFeelV1.h"
 
 #include <gtest/gtest.h>
