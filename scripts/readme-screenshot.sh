@@ -40,7 +40,7 @@ app_pid=$!
 
 window=""
 for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name "^Pellomir 2$" 2>/dev/null | head -n 1 || true)
+    window=$(xdotool search --onlyvisible --name "^Pellomir 2$" 2>/dev/null | head -n 1) || window=""
     [ -n "$window" ] && break
     sleep 0.1
 done

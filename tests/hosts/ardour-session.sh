@@ -49,7 +49,7 @@ for run in $(seq 1 "$runs"); do
                 status=0
                 output=$(timeout 300 ardour7-lua "$here/ardour-session.lua" "$work/session" "$uri" "$length" \
                     "$exports" "$format" "$setting" 2>&1) || status=$?
-                grep -E "^(ok|FAIL) |ALL OK|FAILED|rror:" <<<"$output" || true
+                grep -E "^(ok|FAIL) |ALL OK|FAILED|rror:" <<<"$output" || echo "(the session printed no result lines)"
                 [ "$status" -eq 0 ] && break
                 echo "the host exited with status $status: $(tail -n 1 <<<"$output")"
                 crashes=$((crashes + 1))

@@ -32,7 +32,10 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 
-timeout 6 jalv.gtk3 --generic-ui --dump "$uri" >"$work/jalv.log" 2>&1 || true
+# jalv runs until the time-out ends it; what counts is what it dumped meanwhile.
+jalv_status=0
+timeout 6 jalv.gtk3 --generic-ui --dump "$uri" >"$work/jalv.log" 2>&1 || jalv_status=$?
+echo "jalv ended with status $jalv_status"
 
 # The dump shows each message the plug-in sent: "patch:property <...:Id> ;" then "patch:value ...".
 reported=$(awk '/## Plugin => UI/ { fromPlugin = 1; next } /^## / { fromPlugin = 0 }

@@ -13,9 +13,9 @@ TEST (MeterControllerThreads, ProbesHandOverWhileFeeding)
 {
     MeterProbe input (30.0f, 0.3f, 0.0f, 2);
     DifferenceMeterProbe reduction (input, 30.0f, 0.3f, 0.0f);
-    const juce::dsp::ProcessSpec spec { 48000.0, 64, 2 };
-    input.prepare (spec);
-    reduction.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { 48000.0, 64, 2 };
+    input.prepare (processSpec);
+    reduction.prepare (processSpec);
 
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 };
