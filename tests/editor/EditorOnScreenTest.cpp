@@ -64,6 +64,14 @@ protected:
 
     void pressKey (const char* key) { xdotool ({ "key", key }); }
 
+    // With no window manager the X focus stays wherever a closed menu left it;
+    // a window manager would hand it back to the editor's window.
+    void focusEditorWindow()
+    {
+        const auto window = (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+        xdotool ({ "windowfocus", "--sync", juce::String (window) });
+    }
+
     /** Visible desktop windows besides the editor, oldest first: the open menus and dialogs. */
     std::vector<juce::Component*> otherWindows()
     {
@@ -239,10 +247,11 @@ TEST_F (EditorOnScreenTest, AboutPageClosesWithEscape)
 
     // Escape reaches the page only while the focus is on it, wherever the window's focus went.
     pump (300);
+    focusEditorWindow();
     EXPECT_TRUE (waitFor ([overlay] { return overlay->isParentOf (juce::Component::getCurrentlyFocusedComponent()); }));
 
     pressKey ("Escape");
-    EXPECT_TRUE (waitFor ([overlay] { return ! overlay->isVisible(); }));
+    EXPECT_TRUE (waitFor ([overlay] { return ! overlay->isVisible(); }, 4000));
 }
 
 TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheMenuOpenClosesTheMenu)
