@@ -10,11 +10,6 @@ const juce::URL helpLinkUrl { juce::String (PELLOMIR2_LINK_HOST_URL) + "/qrnf9h"
 
 namespace
 {
-juce::Colour paletteColour (juce::Component& component, int number)
-{
-    return component.findColour (CalventLookAndFeelV1::paletteColourId (number));
-}
-
 CalventLookAndFeelV1* programLookAndFeel (juce::Component& component)
 {
     return dynamic_cast<CalventLookAndFeelV1*> (&component.getLookAndFeel());
@@ -29,7 +24,7 @@ AboutComponentBase::AboutComponentBase()
     {
         label.setText (text, juce::dontSendNotification);
         label.setJustificationType (justification);
-        label.setColour (juce::Label::textColourId, paletteColour (*this, colourNumber));
+        label.setColour (juce::Label::textColourId, CalventLookAndFeelV1::findPaletteColour (*this, colourNumber));
         addAndMakeVisible (label);
     };
 
@@ -157,7 +152,7 @@ DetailedAboutComponent::DetailedAboutComponent (const juce::URL& userManualUrl, 
 {
     for (auto* link : { &userManualLink, &offerLink })
     {
-        link->setColour (juce::HyperlinkButton::textColourId, paletteColour (*this, 1));
+        link->setColour (juce::HyperlinkButton::textColourId, CalventLookAndFeelV1::findPaletteColour (*this, 1));
         addAndMakeVisible (link);
     }
 
@@ -208,7 +203,7 @@ DetailedAboutComponent::~DetailedAboutComponent()
 
 void DetailedAboutComponent::setToggleColour (juce::ToggleButton& toggle)
 {
-    toggle.setColour (juce::ToggleButton::textColourId, paletteColour (*this, toggle.getToggleState() ? 1 : 19));
+    toggle.setColour (juce::ToggleButton::textColourId, CalventLookAndFeelV1::findPaletteColour (*this, toggle.getToggleState() ? 1 : 19));
 }
 
 void DetailedAboutComponent::refresh()

@@ -24,7 +24,7 @@ QuorvaneLogo::QuorvaneLogo()
     path.setUsingNonZeroWinding (true);
 
     logoPath.setPath (path);
-    logoPath.setFill (findColour (CalventLookAndFeelV1::paletteColourId (17)));
+    logoPath.setFill (CalventLookAndFeelV1::findPaletteColour (*this, 17));
 }
 
 void QuorvaneLogo::paint (juce::Graphics& g)

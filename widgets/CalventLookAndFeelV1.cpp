@@ -112,6 +112,16 @@ int CalventLookAndFeelV1::getStyleVariant (juce::LookAndFeel& lookAndFeel)
     return 0;
 }
 
+juce::Colour CalventLookAndFeelV1::findPaletteColour (const juce::Component& component, int number)
+{
+    // Black is what an unknown id gives anyway; asking only where the id is known keeps debug builds quiet.
+    const auto id = paletteColourId (number);
+    if (component.isColourSpecified (id) || component.getLookAndFeel().isColourSpecified (id))
+        return component.findColour (id);
+
+    return juce::Colours::black;
+}
+
 int CalventLookAndFeelV1::getPopupMenuItemHeight() const
 {
     return (int) ((float) (int) unit * popupItemHeightInUnits);

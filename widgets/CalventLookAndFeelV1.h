@@ -32,6 +32,9 @@ public:
     /** Sizing variant of the given look-and-feel; 0 for any other class. */
     static int getStyleVariant (juce::LookAndFeel& lookAndFeel);
 
+    /** A palette colour as the component finds it; black under a look-and-feel without the palette. Message thread. */
+    static juce::Colour findPaletteColour (const juce::Component& component, int number);
+
     /** Standard pop-up menu item height in pixels: the unit truncated first, then the product. */
     int getPopupMenuItemHeight() const;
 

@@ -1,6 +1,7 @@
 #include "widgets/MeterRamp.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -14,6 +15,21 @@ bool advance (MeterRamp::Smoother& smoother) noexcept
 
     smoother.getNextValue();
     return true;
+}
+
+// A value further from rest than the bar shows at once; anything else (rest for
+// non-finite values) is glided to.
+template <typename FurtherFromRest>
+bool tickAwayFrom (MeterRamp::Smoother& smoother, float value, float rest, FurtherFromRest further) noexcept
+{
+    const auto active = further (value, rest) && std::isfinite (value);
+
+    if (active && further (value, smoother.getCurrentValue()))
+        smoother.setCurrentAndTargetValue (value);
+    else
+        smoother.setTargetValue (active ? value : rest);
+
+    return advance (smoother) || active;
 }
 } // namespace
 
@@ -40,25 +56,11 @@ Smoother makeSmoother (float value, int rampTicks) noexcept
 
 bool tickAboveFloor (Smoother& smoother, float value, float floor) noexcept
 {
-    const auto active = value > floor && std::isfinite (value);
-
-    if (active && value > smoother.getCurrentValue())
-        smoother.setCurrentAndTargetValue (value);
-    else
-        smoother.setTargetValue (active ? value : floor);
-
-    return advance (smoother) || active;
+    return tickAwayFrom (smoother, value, floor, std::greater<float>());
 }
 
 bool tickBelowZero (Smoother& smoother, float value) noexcept
 {
-    const auto active = value < 0.0f && std::isfinite (value);
-
-    if (active && value < smoother.getCurrentValue())
-        smoother.setCurrentAndTargetValue (value);
-    else
-        smoother.setTargetValue (active ? value : 0.0f);
-
-    return advance (smoother) || active;
+    return tickAwayFrom (smoother, value, 0.0f, std::less<float>());
 }
 } // namespace MeterRamp
