@@ -2,6 +2,10 @@
 
 #include "core/Parameters.h"
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <immintrin.h>
+#endif
+
 namespace
 {
 // Stores the candidate when it beats the stored value, in one read-modify-write:
@@ -17,6 +21,7 @@ void raiseAtomically (std::atomic<float>& value, float candidate, Replaces repla
 
 // Independent partial sums, so that no dependency chain runs through the terms.
 constexpr int sumLanes = 8;
+constexpr int chunkLengthForLanes = 32; // MeterProbeChannel's chunk
 
 double combine (const double* partial) noexcept
 {
@@ -36,16 +41,44 @@ double sumOf (const Value* values, int count) noexcept
     return combine (partial);
 }
 
-// Writes the squares of a run into the ring, raises the lanes' peaks and
-// returns the run's sum, in the lanes of sumOf.
-double writeSquares (const float* in, float* slots, int length, float* peaks) noexcept
+// The squares left after the lanes, and the lanes' sums widened and combined.
+double tailOfRun (const float* in, float* slots, int k, int length, float* peaks, const float* partial) noexcept
+{
+    double total[sumLanes];
+    for (int l = 0; l < sumLanes; ++l)
+        total[l] = (double) partial[l];
+    for (; k < length; ++k)
+    {
+        const auto square = in[k] * in[k];
+        slots[k] = square;
+        total[0] += (double) square;
+        peaks[0] = juce::jmax (peaks[0], std::abs (in[k]));
+    }
+    return combine (total);
+}
+
+#if ! JUCE_USE_SSE_INTRINSICS
+double writeSquaresScalar (const float* in, float* slots, int length, float* peaks) noexcept
+{
+    float partial[sumLanes] = {};
+    int k = 0;
+    for (; k + sumLanes <= length; k += sumLanes)
+        for (int l = 0; l < sumLanes; ++l)
+        {
+            const auto square = in[k + l] * in[k + l];
+            slots[k + l] = square;
+            partial[l] += square;
+            peaks[l % 4] = juce::jmax (peaks[l % 4], std::abs (in[k + l]));
+        }
+    return tailOfRun (in, slots, k, length, peaks, partial);
+}
+#else
+double writeSquaresSse (const float* in, float* slots, int length, float* peaks) noexcept
 {
     int k = 0;
-    double partial[sumLanes] = {};
-   #if JUCE_USE_SSE_INTRINSICS
     // Two peak vectors, so that the maxima do not wait for each other.
     __m128 peak[2] = { _mm_loadu_ps (peaks), _mm_setzero_ps() };
-    __m128d sums[4] = { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
+    __m128 sums[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
     const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     for (; k + sumLanes <= length; k += sumLanes)
     {
@@ -55,31 +88,101 @@ double writeSquares (const float* in, float* slots, int length, float* peaks) no
             peak[half] = _mm_max_ps (_mm_and_ps (x, magnitude), peak[half]);
             const auto square = _mm_mul_ps (x, x);
             _mm_storeu_ps (slots + k + 4 * half, square);
-            sums[2 * half] = _mm_add_pd (sums[2 * half], _mm_cvtps_pd (square));
-            sums[2 * half + 1] = _mm_add_pd (sums[2 * half + 1], _mm_cvtps_pd (_mm_movehl_ps (square, square)));
+            sums[half] = _mm_add_ps (sums[half], square);
         }
     }
     _mm_storeu_ps (peaks, _mm_max_ps (peak[1], peak[0]));
-    for (int l = 0; l < 4; ++l)
-        _mm_storeu_pd (partial + 2 * l, sums[l]);
-   #else
+    float partial[sumLanes];
+    _mm_storeu_ps (partial, sums[0]);
+    _mm_storeu_ps (partial + 4, sums[1]);
+    return tailOfRun (in, slots, k, length, peaks, partial);
+}
+#endif
+
+#if JUCE_USE_SSE_INTRINSICS && (defined (__GNUC__) || defined (__clang__))
+ #define PELLOMIR2_PROBE_AVX2 1
+const bool probeCpuHasAvx2 = juce::SystemStats::hasAVX2();
+
+// The same lanes as the SSE form, eight at once: sums and peaks come out alike.
+__attribute__ ((target ("avx2"))) double writeSquaresAvx2 (const float* in, float* slots, int length, float* peaks) noexcept
+{
+    int k = 0;
+    auto peak = _mm256_castps128_ps256 (_mm_loadu_ps (peaks));
+    peak = _mm256_insertf128_ps (peak, _mm_setzero_ps(), 1);
+    auto sums = _mm256_setzero_ps();
+    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     for (; k + sumLanes <= length; k += sumLanes)
-        for (int l = 0; l < sumLanes; ++l)
-        {
-            const auto square = in[k + l] * in[k + l];
-            slots[k + l] = square;
-            partial[l] += (double) square;
-            peaks[l % 4] = juce::jmax (peaks[l % 4], std::abs (in[k + l]));
-        }
-   #endif
-    for (; k < length; ++k)
     {
-        const auto square = in[k] * in[k];
-        slots[k] = square;
-        partial[0] += (double) square;
-        peaks[0] = juce::jmax (peaks[0], std::abs (in[k]));
+        const auto x = _mm256_loadu_ps (in + k);
+        peak = _mm256_max_ps (_mm256_and_ps (x, magnitude), peak);
+        const auto square = _mm256_mul_ps (x, x);
+        _mm256_storeu_ps (slots + k, square);
+        sums = _mm256_add_ps (sums, square);
     }
-    return combine (partial);
+    _mm_storeu_ps (peaks, _mm_max_ps (_mm256_extractf128_ps (peak, 1), _mm256_castps256_ps128 (peak)));
+    float partial[sumLanes];
+    _mm256_storeu_ps (partial, sums);
+    return tailOfRun (in, slots, k, length, peaks, partial);
+}
+#endif
+
+#if PELLOMIR2_PROBE_AVX2
+// Whole chunks in a row, each summed as it is written: the per-chunk work is a
+// handful of instructions, so short blocks pay little beyond the squares.
+__attribute__ ((target ("avx2"))) void writeChunksAvx2 (const float* in, float* slots, int numChunks, double* sums,
+                                                        float* peaks) noexcept
+{
+    static_assert (chunkLengthForLanes % 16 == 0, "two accumulators of eight lanes");
+    const auto magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    auto peak = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (peaks)), _mm_setzero_ps(), 1);
+
+    for (int c = 0; c < numChunks; ++c, in += chunkLengthForLanes, slots += chunkLengthForLanes)
+    {
+        __m256 acc[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
+        for (int k = 0; k < chunkLengthForLanes; k += 8)
+        {
+            const auto x = _mm256_loadu_ps (in + k);
+            peak = _mm256_max_ps (_mm256_and_ps (x, magnitude), peak);
+            const auto square = _mm256_mul_ps (x, x);
+            _mm256_storeu_ps (slots + k, square);
+            acc[(k / 8) & 1] = _mm256_add_ps (acc[(k / 8) & 1], square);
+        }
+        const auto lanes = _mm256_add_ps (acc[0], acc[1]);
+        const auto wide = _mm256_add_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (lanes)),
+                                         _mm256_cvtps_pd (_mm256_extractf128_ps (lanes, 1)));
+        const auto pair = _mm_add_pd (_mm256_castpd256_pd128 (wide), _mm256_extractf128_pd (wide, 1));
+        sums[c] = _mm_cvtsd_f64 (_mm_add_sd (pair, _mm_unpackhi_pd (pair, pair)));
+    }
+
+    _mm_storeu_ps (peaks, _mm_max_ps (_mm256_extractf128_ps (peak, 1), _mm256_castps256_ps128 (peak)));
+}
+#endif
+
+// Writes the squares of a run into the ring, raises the lanes' peaks and
+// returns the run's sum. A run is at most one chunk, so each lane adds only a
+// few squares in single precision before the lanes meet in double; that keeps
+// the sum well within the readings' precision without widening every square.
+double writeSquares (const float* in, float* slots, int length, float* peaks) noexcept
+{
+   #if PELLOMIR2_PROBE_AVX2
+    if (probeCpuHasAvx2)
+        return writeSquaresAvx2 (in, slots, length, peaks);
+   #endif
+   #if JUCE_USE_SSE_INTRINSICS
+    return writeSquaresSse (in, slots, length, peaks);
+   #else
+    return writeSquaresScalar (in, slots, length, peaks);
+   #endif
+}
+
+void writeChunks (const float* in, float* slots, int numChunks, double* sums, float* peaks) noexcept
+{
+   #if PELLOMIR2_PROBE_AVX2
+    if (probeCpuHasAvx2)
+        return writeChunksAvx2 (in, slots, numChunks, sums, peaks);
+   #endif
+    for (int c = 0; c < numChunks; ++c)
+        sums[c] = writeSquares (in + c * chunkLengthForLanes, slots + c * chunkLengthForLanes, chunkLengthForLanes, peaks);
 }
 } // namespace
 
@@ -126,6 +229,7 @@ void MeterProbeChannel::reset()
 
 void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    static_assert (chunkLength == chunkLengthForLanes, "the vector loops are unrolled for this chunk");
     jassert (block.getNumChannels() == 1);
 
     blockPeak = 0.0f;
@@ -159,6 +263,23 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
     {
         const auto chunk = writeIndex / chunkLength;
         const auto chunkStart = chunk * chunkLength;
+
+        if (writeIndex == chunkStart)
+        {
+            const auto wholeChunks = juce::jmin (count - start, window - writeIndex) / chunkLength;
+            if (wholeChunks > 0)
+            {
+                writeChunks (in + start, ring + writeIndex, wholeChunks, chunkSums.data() + chunk, peaks);
+                firstGroup = juce::jmin (firstGroup, chunk / chunksPerGroup);
+                lastGroup = juce::jmax (lastGroup, (chunk + wholeChunks - 1) / chunksPerGroup);
+                writeIndex += wholeChunks * chunkLength;
+                start += wholeChunks * chunkLength;
+                if (writeIndex == window)
+                    writeIndex = 0;
+                continue;
+            }
+        }
+
         const auto chunkEnd = juce::jmin (chunkStart + chunkLength, window);
         const auto length = juce::jmin (count - start, chunkEnd - writeIndex);
         const auto* chunkIn = in + start;
@@ -183,7 +304,20 @@ void MeterProbeChannel::measureBlock (const juce::dsp::AudioBlock<float>& block)
         const auto first = group * chunksPerGroup;
         groupSums[(size_t) group] = sumOf (chunkSums.data() + first, juce::jmin (chunksPerGroup, numChunks - first));
     }
-    windowSum = sumOf (groupSums.data(), (int) groupSums.size());
+
+    if (lastGroup >= 0)
+    {
+        // The groups this block left alone keep their total until the writing
+        // moves on, so short blocks add one term instead of all the groups.
+        const auto current = (writeIndex == 0 ? numChunks - 1 : (writeIndex - 1) / chunkLength) / chunksPerGroup;
+        if (firstGroup != lastGroup || current != restGroup)
+        {
+            restGroup = current;
+            restSum = sumOf (groupSums.data(), current)
+                      + sumOf (groupSums.data() + current + 1, (int) groupSums.size() - current - 1);
+        }
+        windowSum = restSum + groupSums[(size_t) current];
+    }
 
     const auto peakSoFar = juce::jmax (juce::jmax (peaks[0], peaks[1]), juce::jmax (peaks[2], peaks[3]));
     blockPeak = peakSoFar;
@@ -215,6 +349,7 @@ void MeterProbeChannel::recountChunks (int firstSlot, int endSlot) noexcept
 void MeterProbeChannel::recountAll() noexcept
 {
     recountChunks (0, windowLength);
+    restGroup = -1;
     windowSum = sumOf (groupSums.data(), (int) groupSums.size());
 }
 
@@ -245,7 +380,7 @@ float MeterProbeChannel::takeRms() noexcept
 
 void MeterProbeChannel::updateRms() noexcept
 {
-    rms.store (windowRms());
+    rms.store (windowRms(), std::memory_order_release);
 }
 
 //==============================================================================
@@ -296,7 +431,7 @@ float DifferenceMeterProbeChannel::takeRms() noexcept
 void DifferenceMeterProbeChannel::updateRms() noexcept
 {
     const auto referenceRms = reference->rms.load();
-    rms.store (referenceRms > referenceFloorGain ? windowRms() / referenceRms : 1.0f);
+    rms.store (referenceRms > referenceFloorGain ? windowRms() / referenceRms : 1.0f, std::memory_order_release);
 }
 
 //==============================================================================

@@ -70,6 +70,8 @@ protected:
 
     std::vector<double> chunkSums, groupSums;
     double windowSum = 0.0;
+    double restSum = 0.0; // every group but restGroup, -1 when stale
+    int restGroup = -1;
     int windowLength = 0;
 
 private:

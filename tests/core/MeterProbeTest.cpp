@@ -363,49 +363,53 @@ TEST (MeterProbe, WindowIsThreeTenthsOfASecond)
 // The window's sum is kept incrementally; its readings must match summing the
 // whole window after every block, over a long run of blocks of mixed sizes
 // (some longer than the window) and levels 110 dB apart, so that loud blocks
-// leaving the window expose any rounding left in the running sum.
+// leaving the window expose any rounding left in the running sum. 44.1 kHz
+// leaves a short last chunk in the ring, 192 kHz many groups.
 TEST (MeterProbe, RmsMatchesAFullRecountOfTheWindow)
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int window = 14400;
-    const int blockSizes[] = { 1, 7, 32, 64, 480, 512, 1023, 4096, 20000, 31 };
-
-    ProbePair probes (sampleRate, 1);
-
-    std::mt19937 random (20261221);
-    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
-    std::uniform_real_distribution<float> levelDb (-90.0f, 20.0f);
-
-    std::vector<float> inHistory (window, 0.0f), outHistory (window, 0.0f); // starts with a silent window
-    const auto recount = [] (const std::vector<float>& history) {
-        double sum = 0.0;
-        for (auto i = history.size() - (size_t) window; i < history.size(); ++i)
-            sum += (double) (history[i] * history[i]);
-        return (float) std::sqrt (sum / window);
-    };
-
-    for (int blockIndex = 0; blockIndex < 600; ++blockIndex)
+    for (const auto sampleRate : { 44100.0, 48000.0, 192000.0 })
     {
-        const auto n = blockSizes[(size_t) blockIndex % std::size (blockSizes)];
-        const auto inLevel = juce::Decibels::decibelsToGain (levelDb (random));
-        const auto outLevel = juce::Decibels::decibelsToGain (levelDb (random));
+        SCOPED_TRACE (testing::Message() << sampleRate << " Hz");
+        const auto window = juce::roundToInt ((double) 0.3f * sampleRate);
+        const int blockSizes[] = { 1, 7, 32, 64, 480, 512, 1023, 4096, 20000, 31 };
 
-        Signal in (1, n), out (1, n);
-        in.fill (0, [&] (int) { return inLevel * sample (random); });
-        out.fill (0, [&] (int) { return outLevel * sample (random); });
-        inHistory.insert (inHistory.end(), in.buffer.getReadPointer (0), in.buffer.getReadPointer (0) + n);
-        outHistory.insert (outHistory.end(), out.buffer.getReadPointer (0), out.buffer.getReadPointer (0) + n);
+        ProbePair probes (sampleRate, 1);
 
-        probes.push (in, out);
+        std::mt19937 random (20261221);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        std::uniform_real_distribution<float> levelDb (-90.0f, 20.0f);
 
-        const auto expectedIn = recount (inHistory);
-        const auto expectedRatio = expectedIn > referenceFloorGain ? recount (outHistory) / expectedIn : 1.0f;
-        const auto actualIn = probes.input.channels[0]->takeRms();
-        const auto actualRatio = probes.reduction.channels[0]->takeRms();
+        std::vector<float> inHistory ((size_t) window, 0.0f), outHistory ((size_t) window, 0.0f); // starts with a silent window
+        const auto recount = [window] (const std::vector<float>& history) {
+            double sum = 0.0;
+            for (auto i = history.size() - (size_t) window; i < history.size(); ++i)
+                sum += (double) (history[i] * history[i]);
+            return (float) std::sqrt (sum / window);
+        };
 
-        SCOPED_TRACE (testing::Message() << "block " << blockIndex << " of " << n << " samples");
-        ASSERT_NEAR (actualIn, expectedIn, 1e-6 * expectedIn);
-        ASSERT_NEAR (actualRatio, expectedRatio, 1e-6 * expectedRatio);
+        for (int blockIndex = 0; blockIndex < 600; ++blockIndex)
+        {
+            const auto n = blockSizes[(size_t) blockIndex % std::size (blockSizes)];
+            const auto inLevel = juce::Decibels::decibelsToGain (levelDb (random));
+            const auto outLevel = juce::Decibels::decibelsToGain (levelDb (random));
+
+            Signal in (1, n), out (1, n);
+            in.fill (0, [&] (int) { return inLevel * sample (random); });
+            out.fill (0, [&] (int) { return outLevel * sample (random); });
+            inHistory.insert (inHistory.end(), in.buffer.getReadPointer (0), in.buffer.getReadPointer (0) + n);
+            outHistory.insert (outHistory.end(), out.buffer.getReadPointer (0), out.buffer.getReadPointer (0) + n);
+
+            probes.push (in, out);
+
+            const auto expectedIn = recount (inHistory);
+            const auto expectedRatio = expectedIn > referenceFloorGain ? recount (outHistory) / expectedIn : 1.0f;
+            const auto actualIn = probes.input.channels[0]->takeRms();
+            const auto actualRatio = probes.reduction.channels[0]->takeRms();
+
+            SCOPED_TRACE (testing::Message() << "block " << blockIndex << " of " << n << " samples");
+            ASSERT_NEAR (actualIn, expectedIn, 1e-6 * expectedIn);
+            ASSERT_NEAR (actualRatio, expectedRatio, 1e-6 * expectedRatio);
+        }
     }
 }
 
