@@ -65,6 +65,10 @@ void DelayedDryWetMixer::pushDrySamples (const juce::dsp::AudioBlock<const float
     jassert (drySamples.getNumChannels() <= (size_t) bufferDry.getNumChannels() && numSamples <= (size_t) bufferDry.getNumSamples());
     const auto numChannels = juce::jmin (drySamples.getNumChannels(), (size_t) bufferDry.getNumChannels());
 
+    // Nothing to delay; an empty block has no channel data to read.
+    if (numSamples == 0)
+        return;
+
     if (maximumWetLatency == 0)
     {
         juce::dsp::AudioBlock<float> (bufferDry).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples).copyFrom (drySamples.getSubsetChannelBlock (0, numChannels));
