@@ -7,6 +7,8 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <limits>
+
 namespace
 {
 using renders::findParameter;
@@ -92,6 +94,29 @@ juce::MemoryBlock pluginChunk (const juce::MemoryBlock& hostState)
         start = end;
     }
     return {};
+}
+
+/** The plug-in's own state chunk (the state XML) inside the host's blob, as text. */
+juce::String pluginStateText (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    const auto state = pluginChunk (hostState);
+    const auto offset = findChunk (state);
+    if (offset < 0)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (state.getData()) + offset;
+    juce::uint32 length = 0;
+    std::memcpy (&length, bytes + 4, 4);
+    return juce::String::fromUTF8 (bytes + 8, (int) juce::jmin ((size_t) length, state.getSize() - (size_t) offset - 8));
+}
+
+void fillWithTone (juce::AudioBuffer<float>& block, int blockIndex)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (c, i, 0.5f * std::sin (0.3f * (float) (blockIndex * block.getNumSamples() + i) + (float) c));
 }
 
 class HostHarness : public ::testing::TestWithParam<Format>
@@ -271,6 +296,55 @@ TEST_P (HostHarness, RendersLikeTheProcessorInProcess)
         EXPECT_LT (largest, 1.0e-6f);
         EXPECT_GT (hosted.getMagnitude (0, 0, hosted.getNumSamples()), 0.01f) << "silent render";
     }
+}
+
+// A NaN from the host reaches the plug-in through the VST3 controller's
+// setParamNormalized and the process call's parameter changes, and through the
+// LV2 wrapper's messages: the plug-in keeps its last value and plays on.
+// The framework's LV2 wrapper rounds a choice's NaN to the first choice before
+// the plug-in sees it, so there only the continuous and on/off ones are sent NaN.
+TEST_P (HostHarness, NaNFromTheHostLeavesTheLastValue)
+{
+    plugin->setRateAndBufferSizeDetails (renders::sampleRate, renders::blockSize);
+    plugin->prepareToPlay (renders::sampleRate, renders::blockSize);
+    juce::AudioBuffer<float> block (2, renders::blockSize);
+    juce::MidiBuffer midi;
+    auto blockIndex = 0;
+    const auto play = [&] (int blocks)
+    {
+        auto broken = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            fillWithTone (block, blockIndex++);
+            plugin->processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    broken += std::isfinite (block.getSample (c, i)) ? 0 : 1;
+        }
+        pump();
+        return broken;
+    };
+
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (parameter == plugin->getBypassParameter()
+            || (! GetParam().isVst3 && parameter->isDiscrete() && ! parameter->isBoolean()))
+            continue;
+
+        SCOPED_TRACE (parameter->getName (100));
+        parameter->setValueNotifyingHost (0.25f);
+        play (2);
+        const auto before = pluginStateText (*plugin);
+        ASSERT_TRUE (before.isNotEmpty());
+
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (play (4), 0) << "samples not finite";
+        EXPECT_EQ (pluginStateText (*plugin), before) << "the NaN changed the plug-in's values";
+
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        EXPECT_EQ (play (4), 0) << "samples not finite after a valid value";
+    }
+    plugin->releaseResources();
 }
 
 // The host gets the plug-in's own editor, at the size of the GUI scale setting.
