@@ -1,11 +1,14 @@
 // Loads the built VST3 and LV2 bundles through the framework's own plug-in
 // hosting, as a host would, and checks what a host sees of them.
 #include "hosts/RenderCases.h"
+#include "support/AllocationCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <limits>
 
@@ -367,6 +370,62 @@ TEST_P (HostHarness, EditorOpensAtItsBaseSize)
 INSTANTIATE_TEST_SUITE_P (Formats, HostHarness,
                           ::testing::Values (Format { "VST3", true }, Format { "LV2", false }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// The VST3's own process call, counted on its own: the harness fills in the
+// process data before counting, so nothing of the host side is in the count.
+TEST (Vst3ProcessCall, AllocatesNothing)
+{
+    auto plugin = load (Format { "VST3", true });
+    ASSERT_NE (plugin, nullptr);
+    plugin->setRateAndBufferSizeDetails (renders::sampleRate, renders::blockSize);
+    plugin->prepareToPlay (renders::sampleRate, renders::blockSize);
+
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)),
+               Steinberg::kResultOk);
+
+    juce::AudioBuffer<float> input (2, renders::blockSize), output (2, renders::blockSize);
+    output.clear();
+    std::array<float*, 2> inputChannels { input.getWritePointer (0), input.getWritePointer (1) };
+    std::array<float*, 2> outputChannels { output.getWritePointer (0), output.getWritePointer (1) };
+    Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
+    inputBus.numChannels = 2;
+    inputBus.channelBuffers32 = inputChannels.data();
+    outputBus.numChannels = 2;
+    outputBus.channelBuffers32 = outputChannels.data();
+
+    Steinberg::Vst::ProcessData data;
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = renders::blockSize;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputBus;
+    data.outputs = &outputBus;
+
+    constexpr int blocks = 16;
+    std::array<Steinberg::tresult, blocks> results {};
+    std::int64_t allocations = 0, releases = 0;
+    fillWithTone (input, 0);
+    processor->process (data); // the first call may size what the wrapper keeps
+    {
+        const ScopedAllocationCheck check;
+        for (auto& result : results)
+            result = processor->process (data);
+        allocations = check.getNumAllocations();
+        releases = check.getNumDeallocations();
+    }
+    processor->release();
+
+    for (const auto result : results)
+        EXPECT_EQ (result, Steinberg::kResultTrue);
+    EXPECT_EQ (allocations, 0) << "in " << blocks << " process calls";
+    EXPECT_EQ (releases, 0) << "in " << blocks << " process calls";
+    EXPECT_GT (output.getMagnitude (0, renders::blockSize), 0.01f) << "the plug-in did not play";
+    plugin->releaseResources();
+}
 
 int main (int argc, char** argv)
 {
