@@ -43,7 +43,7 @@ protected:
     const juce::AudioBuffer<float> input = noise (6 * maxBlock + 2400);
 };
 
-TEST_F (HostParameterValues, NormalisedValuesOutsideZeroToOne)
+TEST_F (HostParameterValues, NormalisedValuesNoParameterCanTake)
 {
     // A valid value that is no parameter's default, so that "kept" is told apart from "reset".
     constexpr float before = 0.25f;
@@ -74,6 +74,8 @@ TEST_F (HostParameterValues, NormalisedValuesOutsideZeroToOne)
             EXPECT_EQ (firstBrokenSample (during), -1);
             EXPECT_EQ (firstBrokenSample (after), -1) << "after a valid value";
         }
+        // The next parameter's rows play with every other one at its default.
+        ranged.setValueNotifyingHost (ranged.getDefaultValue());
     }
 }
 
