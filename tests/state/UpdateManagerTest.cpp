@@ -182,14 +182,24 @@ TEST_F (UpdateCheck, RepliesAreValidatedInOrder)
         { "offer switch an array", reply ("{" + current + R"(, "isEnabled": [true], "title": "Sale", "promoLink": "p"})"), true, "", "" },
         { "numbers and booleans as text", reply (R"({"version": 1.1, "updateLink": 7, "isEnabled": 1, "title": true, "promoLink": "p"})"),
           true, "7", "1" },
-        // Literals that overflow the parser's integers are never handed to it.
-        { "integer of 19 digits", reply ("{" + newer + R"(, "id": 1000000000000000000})"), false, "", "" },
-        { "negative integer of 25 digits", reply ("{" + newer + R"(, "id": -1234567890123456789012345})"), false, "", "" },
-        { "integer of 18 digits", reply ("{" + newer + R"(, "id": 100000000000000000})"), true, link, "" },
+        // Integers of any length are read without overflowing; a number too large for a double fails the reply.
+        { "integer of 19 digits", reply ("{" + newer + R"(, "id": 1000000000000000000})"), true, link, "" },
+        { "negative integer of 25 digits", reply ("{" + newer + R"(, "id": -1234567890123456789012345})"), true, link, "" },
         { "exponent of 10 digits", reply ("{" + newer + R"(, "id": 1e4294967296})"), false, "", "" },
         { "long number inside a string", reply ("{" + newer + R"(, "id": "1e4294967296 12345678901234567890"})"), true, link, "" },
+        // Only JSON is read: a minus must be followed by a digit, strings are in double quotes.
+        { "minus, a letter, 18 zeros", reply ("{" + newer + R"(, "id": -a000000000000000000})"), false, "", "" },
+        { "minus, a byte-order mark, 18 zeros", reply ("{" + newer + ", \"id\": -\xef\xbb\xbf" "000000000000000000}"), false, "",
+          "" },
+        { "minus, U+10FFFF, 18 zeros", reply ("{" + newer + ", \"id\": -\xf4\x8f\xbf\xbf" "000000000000000000}"), false, "", "" },
+        { "single quotes", StubServer::http ("{'success': true, 'data': {'version': '1.0.1', 'updateLink': 'u'}}"), false, "", "" },
+        { "text after the reply", StubServer::http (R"({"success": true, "data": {)" + newer + "}} x"), false, "", "" },
         { "not UTF-8", reply ("{" + newer + ", \"id\": \"\xff\"}"), false, "", "" },
+        { "lone surrogate escape", reply ("{" + newer + R"(, "id": "\ud800"})"), false, "", "" },
         { "only a byte-order mark", StubServer::http ("\xef\xbb\xbf"), false, "", "" },
+        { "byte-order mark first", StubServer::http ("\xef\xbb\xbf{\"success\": true, \"data\": {" + newer + "}}"), true, link, "" },
+        { "deeply nested, closed", reply ("{" + newer + ", \"x\": " + std::string (30000, '[') + std::string (30000, ']') + "}"), true,
+          link, "" },
     };
 
     for (const auto& row : rows)
