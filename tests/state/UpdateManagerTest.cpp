@@ -1,3 +1,4 @@
+#include "core/ServiceRequest.h"
 #include "core/UpdateManager.h"
 #include "state/ScopedFreshHome.h"
 #include "state/StubServer.h"
@@ -402,5 +403,111 @@ TEST_F (UpdateCheck, DestructionEndsAStalledCheck)
         manager.reset();
         EXPECT_LT (juce::Time::getMillisecondCounter() - before, 500u);
         EXPECT_EQ (rowListener.completed, 1);
+    }
+}
+
+//==============================================================================
+TEST (ServiceAddresses, HttpsOnlyButForLoopback)
+{
+    struct Row
+    {
+        const char* address;
+        const char* protocol; // empty: refused
+    };
+    const Row rows[] = {
+        { PELLOMIR2_SERVICE_BASE_URL "/plugins/pellomir%202/offer", "https" },
+        { "HTTPS://Service.Example.Invalid/x", "https" },
+        { "https://127.0.0.1:8443/x", "https" },
+        { "http://127.0.0.1:8080/x", "http" },
+        { "http://[::1]:8080/x", "http" },
+        { "http://service.example.invalid/x", "" },
+        { "http://localhost:8080/x", "" },
+        { "http://127.0.0.1.example.invalid/x", "" },
+        { "http://127.0.0.1@example.invalid/x", "" },
+        { "http://example.invalid/#@127.0.0.1", "" },
+        { "ftp://127.0.0.1/x", "" },
+        { "file:///etc/passwd", "" },
+        { "//127.0.0.1/x", "" },
+        { "", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.address);
+        EXPECT_EQ (ServiceRequest::getAllowedProtocol (row.address), row.protocol);
+    }
+}
+
+TEST (ServiceAddresses, RedirectsNeverDropToHttp)
+{
+    struct Row
+    {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Row rows[] = {
+        { "https://service.example.invalid/x", "https://cdn.example.invalid/y", true },
+        { "https://service.example.invalid/x", "http://cdn.example.invalid/y", false },
+        { "https://service.example.invalid/x", "http://127.0.0.1:8080/y", false },
+        { "https://service.example.invalid/x", "http://[::1]:8080/y", false },
+        { "https://127.0.0.1:8443/x", "http://127.0.0.1:8080/y", false },
+        { "https://service.example.invalid/x", "ftp://cdn.example.invalid/y", false },
+        { "http://127.0.0.1:8080/x", "http://127.0.0.1:8081/y", true },
+        { "http://127.0.0.1:8080/x", "http://[::1]:8081/y", true },
+        { "http://127.0.0.1:8080/x", "https://service.example.invalid/y", true },
+        { "http://127.0.0.1:8080/x", "http://localhost:8081/y", false },
+        { "http://127.0.0.1:8080/x", "http://service.example.invalid/y", false },
+        { "http://service.example.invalid/x", "https://service.example.invalid/y", false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.from) + " -> " + row.to);
+        EXPECT_EQ (ServiceRequest::mayRedirect (row.from, row.to), row.allowed);
+    }
+}
+
+// End to end over loopback http (no TLS stub here): each hop is checked before it is taken.
+TEST_F (UpdateCheck, RedirectsAreFollowedOnlyToAllowedAddresses)
+{
+    const auto found = reply (R"({"version": "1.0.1", "updateLink": "u"})");
+
+    struct Row
+    {
+        const char* name;
+        bool baseByHostName;  // the first stub addressed as localhost instead of 127.0.0.1
+        int relativeHops;     // redirects of the first stub to itself
+        const char* target;   // then a redirect to this, "%d" the second stub's port; null: the reply itself
+        bool valid;
+        size_t firstRequests; // requests that reached the first stub
+        size_t secondRequests;
+    };
+    const Row rows[] = {
+        { "to another loopback address", false, 0, "http://127.0.0.1:%d/next", true, 1, 1 },
+        { "five redirects", false, 4, "http://127.0.0.1:%d/next", true, 5, 1 },
+        { "six redirects", false, 5, "http://127.0.0.1:%d/next", false, 6, 0 },
+        { "to plain http by host name", false, 0, "http://localhost:%d/next", false, 1, 0 },
+        { "to another protocol", false, 0, "ftp://127.0.0.1:%d/next", false, 1, 0 },
+        { "plain http base by host name", true, 0, nullptr, false, 0, 0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        StubServer second ({ found });
+        const auto port = second.baseAddress().fromLastOccurrenceOf (":", false, false).getIntValue();
+
+        std::vector<std::string> replies ((size_t) row.relativeHops, StubServer::redirect ("/hop"));
+        replies.push_back (row.target != nullptr ? StubServer::redirect (juce::String::formatted (row.target, port).toStdString()) : found);
+        StubServer first (replies);
+        const auto base = row.baseByHostName ? first.baseAddress().replace ("127.0.0.1", "localhost") : first.baseAddress();
+
+        listener.completedEvent.reset();
+        const auto manager = checkedManager (base);
+
+        EXPECT_EQ (manager->getStatusText(), row.valid ? newVersionText : juce::String ("Connection error"));
+        EXPECT_EQ (first.requestLines().size(), row.firstRequests);
+        EXPECT_EQ (second.requestLines().size(), row.secondRequests);
     }
 }
