@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <limits>
@@ -44,7 +45,9 @@ juce::var valueOf (const Json& object, const char* key)
 
         case Json::value_t::string:
         {
-            const auto& text = found->get_ref<const std::string&>();
+            // The framework's strings end at a NUL, which the reply may hold escaped; it goes.
+            auto text = found->get<std::string>();
+            text.erase (std::remove (text.begin(), text.end(), '\0'), text.end());
             return juce::String::fromUTF8 (text.data(), (int) text.size());
         }
 
@@ -62,6 +65,44 @@ juce::var valueOf (const Json& object, const char* key)
 juce::String textOf (const Json& object, const char* key) { return valueOf (object, key).toString(); }
 
 const Json noData = Json::object();
+
+bool isLineBreakOrTab (juce::juce_wchar c)
+{
+    return (c >= '\t' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// The reply's text as it may be shown: line breaks and tabs become blanks, the other
+// layout controls go, and the ends are trimmed.
+juce::String shownTextOf (const Json& object, const char* key)
+{
+    const auto text = textOf (object, key);
+    juce::String shown;
+    shown.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (isLineBreakOrTab (c))
+            shown += ' ';
+        else if (! UpdateManager::isLayoutControl (c))
+            shown += c;
+    }
+
+    return shown.trim();
+}
+
+juce::String titleOf (const Json& object, const char* key)
+{
+    const auto title = shownTextOf (object, key);
+    return title.length() > UpdateManager::maxTitleLength ? title.substring (0, UpdateManager::maxTitleLength).trimEnd() : title;
+}
+
+juce::String linkOf (const Json& object, const char* key)
+{
+    const auto link = shownTextOf (object, key);
+    return link.length() > UpdateManager::maxLinkLength ? juce::String() : link;
+}
 
 // C atoi, but saturating at the int limits instead of overflowing.
 int readLeadingInt (const juce::String& text)
@@ -271,6 +312,14 @@ juce::MemoryBlock UpdateManager::fetchReply()
     return complete ? body : juce::MemoryBlock();
 }
 
+bool UpdateManager::isLayoutControl (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f)                           // C0, DEL and C1 controls
+           || c == 0x061c || c == 0x200e || c == 0x200f                    // bidirectional marks
+           || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) // embeddings, overrides, isolates
+           || c == 0x2028 || c == 0x2029 || c == 0xfeff;
+}
+
 UpdateManager::Findings UpdateManager::readReply (const juce::MemoryBlock& replyBytes)
 {
     // Strict JSON in UTF-8 (a leading byte-order mark is skipped). The library refuses
@@ -284,12 +333,12 @@ UpdateManager::Findings UpdateManager::readReply (const juce::MemoryBlock& reply
 
     Findings findings;
     findings.version = parseVersion (textOf (data, "version"));
-    findings.updateLink = textOf (data, "updateLink");
+    findings.updateLink = linkOf (data, "updateLink");
 
     if ((bool) valueOf (data, "isEnabled"))
     {
-        findings.offerTitle = textOf (data, "title");
-        findings.promoLink = textOf (data, "promoLink");
+        findings.offerTitle = titleOf (data, "title");
+        findings.promoLink = linkOf (data, "promoLink");
     }
 
     const auto& v = findings.version;

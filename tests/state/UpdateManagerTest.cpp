@@ -407,6 +407,54 @@ TEST_F (UpdateCheck, DestructionEndsAStalledCheck)
 }
 
 //==============================================================================
+// Texts from the service are drawn on the About page and in its tooltips.
+TEST (UpdateReply, TextsAreFitToShow)
+{
+    const auto longTitle = std::string (60000, 'x');
+    const auto longLink = "https://example.invalid/" + std::string (UpdateManager::maxLinkLength, 'p');
+    const auto longestLink = longLink.substr (0, (size_t) UpdateManager::maxLinkLength);
+
+    struct Row
+    {
+        const char* name;
+        std::string title, promoLink, updateLink; // as JSON string contents
+        juce::String expectedTitle, expectedPromoLink, expectedUpdateLink;
+    };
+    const juce::String sale ("Sale");
+    const juce::String cutTitle = juce::String::repeatedString ("x", UpdateManager::maxTitleLength);
+    const Row rows[] = {
+        { "plain", "Sale", "https://example.invalid/p", "https://example.invalid/u", sale, "https://example.invalid/p",
+          "https://example.invalid/u" },
+        { "title of 60,000 characters", longTitle, "p", "u", cutTitle, "p", "u" },
+        { "cut after controls are dropped", std::string (199, 'x') + "\\u202e\\u0007yz", "p", "u", cutTitle.dropLastCharacters (1) + "y",
+          "p", "u" },
+        { "controls and bidirectional marks", "\\u0007S\\u001ba\\u007f\\u009bl\\u202ee\\u200f\\u2066\\u061c\\ufeff", "p", "u", sale, "p", "u" },
+        { "line breaks and tabs become blanks", "Big\\nSale\\tnow\\u2028here\\r", "p", "u", "Big Sale now here", "p", "u" },
+        { "letters of any script stay",
+          "\\u05de\\u05d1\\u05e6\\u05e2 \\u0639\\u0631\\u0636 \\ud83c\\udf89", "p", "u",
+          juce::String (juce::CharPointer_UTF8 ("\xd7\x9e\xd7\x91\xd7\xa6\xd7\xa2 \xd8\xb9\xd8\xb1\xd8\xb6 \xf0\x9f\x8e\x89")), "p", "u" },
+        { "only controls: no title", "\\u202e\\u0000", "p", "u", "", "p", "u" },
+        { "links lose their controls", "Sale", "https://example.invalid/\\u202ep", "https://example.invalid/\\u0000u", sale,
+          "https://example.invalid/p", "https://example.invalid/u" },
+        { "longest link kept", "Sale", longestLink, longestLink, sale, longestLink, longestLink },
+        { "a longer link is missing, not cut", "Sale", longLink, longLink, sale, "", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto json = R"({"success": true, "data": {"version": "1.0.1", "isEnabled": true, "title": ")" + row.title
+                          + R"(", "promoLink": ")" + row.promoLink + R"(", "updateLink": ")" + row.updateLink + "\"}}";
+        const auto findings = UpdateManager::readReply (juce::MemoryBlock (json.data(), json.size()));
+
+        EXPECT_EQ (findings.valid, row.expectedUpdateLink.isNotEmpty());
+        EXPECT_EQ (findings.updateLink, row.expectedUpdateLink);
+        EXPECT_EQ (findings.offerTitle, row.expectedTitle);
+        EXPECT_EQ (findings.promoLink, row.expectedPromoLink);
+    }
+}
+
+//==============================================================================
 TEST (ServiceAddresses, HttpsOnlyButForLoopback)
 {
     struct Row
