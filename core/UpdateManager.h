@@ -34,7 +34,8 @@ public:
     };
 
     //==============================================================================
-    /** The base address is scheme and host without a trailing slash. */
+    /** The base address is scheme and host without a trailing slash: https, or plain http
+        for 127.0.0.1 or [::1] only; a check of any other ends as "Connection error". */
     explicit UpdateManager (StateManager& settings,
                             const juce::String& serviceBaseAddress = PELLOMIR2_SERVICE_BASE_URL);
 
