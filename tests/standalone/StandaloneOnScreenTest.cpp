@@ -159,12 +159,54 @@ protected:
     std::unique_ptr<Pellomir2StandaloneWindow> window;
 };
 
-// Every control the user can see lies inside the window, with room for its text,
-// and no generic framework control is left to the program's look-and-feel.
+bool isControl (juce::Component& c)
+{
+    return dynamic_cast<juce::Label*> (&c) != nullptr || dynamic_cast<juce::Button*> (&c) != nullptr
+           || dynamic_cast<juce::ComboBox*> (&c) != nullptr || dynamic_cast<juce::ListBox*> (&c) != nullptr;
+}
+
+// A box with a frame and an arrow: something drawn at its right end.
+int pixelsDrawnAtTheRightEnd (juce::ComboBox& box)
+{
+    const auto image = box.createComponentSnapshot (box.getLocalBounds(), false);
+    const auto background = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+    auto drawn = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = image.getWidth() - image.getHeight(); x < image.getWidth(); ++x)
+            drawn += image.getPixelAt (x, y) != background ? 1 : 0;
+
+    return drawn;
+}
+
+// A control the user can see lies inside the window, with room for its text, and
+// is not left to the program's look-and-feel, which is made for other controls.
+void expectVisibleAndReadable (juce::Component& dialog, juce::Component& control)
+{
+    SCOPED_TRACE (juce::String (typeid (control).name()) + " \"" + control.getName() + "\"");
+    EXPECT_EQ (dynamic_cast<CalventLookAndFeelV1*> (&control.getLookAndFeel()), nullptr);
+
+    const auto bounds = dialog.getLocalArea (control.getParentComponent(), control.getBounds());
+    EXPECT_FALSE (bounds.isEmpty());
+    EXPECT_TRUE (dialog.getLocalBounds().contains (bounds)) << bounds.toString();
+
+    if (auto* label = dynamic_cast<juce::Label*> (&control); label != nullptr && ! label->isBeingEdited())
+    {
+        const auto font = label->getLookAndFeel().getLabelFont (*label);
+        const auto room = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+        EXPECT_LE (font.getHeight(), (float) room.getHeight()) << label->getText();
+        EXPECT_LE (font.getStringWidthFloat (label->getText()), (float) room.getWidth()) << label->getText();
+    }
+
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&control))
+    {
+        EXPECT_GT (pixelsDrawnAtTheRightEnd (*box), box->getHeight()) << "no arrow or frame at the right end";
+    }
+}
+
 void expectEveryControlVisible (juce::Component& dialog)
 {
     auto checked = 0;
-
     std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
     {
         for (auto* child : parent.getChildren())
@@ -172,39 +214,10 @@ void expectEveryControlVisible (juce::Component& dialog)
             if (! child->isVisible())
                 continue;
 
+            if (isControl (*child))
             {
-                const auto what = juce::String (typeid (*child).name()) + " \"" + child->getName() + "\"";
-                SCOPED_TRACE (what.toStdString());
-                EXPECT_EQ (dynamic_cast<CalventLookAndFeelV1*> (&child->getLookAndFeel()), nullptr);
-
-                if (dynamic_cast<juce::Label*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr
-                    || dynamic_cast<juce::ComboBox*> (child) != nullptr || dynamic_cast<juce::ListBox*> (child) != nullptr)
-                {
-                    const auto bounds = dialog.getLocalArea (child->getParentComponent(), child->getBounds());
-                    EXPECT_FALSE (bounds.isEmpty());
-                    EXPECT_TRUE (dialog.getLocalBounds().contains (bounds)) << bounds.toString();
-                    ++checked;
-                }
-
-                if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && ! label->isBeingEdited())
-                {
-                    const auto font = label->getLookAndFeel().getLabelFont (*label);
-                    const auto room = label->getBorderSize().subtractedFrom (label->getLocalBounds());
-                    EXPECT_LE (font.getHeight(), (float) room.getHeight()) << label->getText();
-                    EXPECT_LE (font.getStringWidthFloat (label->getText()), (float) room.getWidth()) << label->getText();
-                }
-
-                // A box with a frame and an arrow: something drawn at its right end.
-                if (auto* box = dynamic_cast<juce::ComboBox*> (child))
-                {
-                    const auto image = box->createComponentSnapshot (box->getLocalBounds(), false);
-                    const auto background = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
-                    auto drawn = 0;
-                    for (int y = 0; y < image.getHeight(); ++y)
-                        for (int x = image.getWidth() - image.getHeight(); x < image.getWidth(); ++x)
-                            drawn += image.getPixelAt (x, y) != background ? 1 : 0;
-                    EXPECT_GT (drawn, image.getHeight()) << "no arrow or frame at the right end";
-                }
+                expectVisibleAndReadable (dialog, *child);
+                ++checked;
             }
 
             visit (*child);
