@@ -24,8 +24,8 @@ public:
                                juce::PropertySet* settings);
     ~Pellomir2StandaloneWindow() override;
 
-    //==============================================================================
-    /** Item ids of the Options menu, as the framework's window numbers them. */
+private:
+    // Item ids of the Options menu, as the framework's window numbers them.
     enum OptionsChoice
     {
         audioSettings = 1,
@@ -34,19 +34,11 @@ public:
         resetState = 4
     };
 
-    /** Opens the Options menu at the mouse, as a click on the button does. */
-    void showOptionsMenu();
-
-    /** Runs one choice of the Options menu; the windows it opens draw with the framework's look-and-feel. */
-    void runOptionsChoice (int choice);
-
-    /** The look-and-feel of the window's own parts and of the dialogs they open. */
-    juce::LookAndFeel& getFrameworkLookAndFeel() noexcept { return frameworkLookAndFeel; }
-
-private:
     // The framework's window calls this for its Options button.
     void buttonClicked (juce::Button*) override;
 
+    void showOptionsMenu();
+    void runOptionsChoice (int choice);
     void handOverDialogsOpenedAfter (int numModalWindowsBefore);
     void hookBannerSettingsButton();
 

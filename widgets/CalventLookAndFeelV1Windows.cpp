@@ -195,8 +195,7 @@ void CalventLookAndFeelV1::drawPopupMenuItemWithOptions (juce::Graphics& g, cons
     const auto hasSubMenu = item.subMenu != nullptr && (item.itemID == 0 || item.subMenu->getNumItems() > 0);
 
     drawPopupMenuItemImpl (g, area, orStandardItemHeight (options.getStandardItemHeight()), item.isSeparator,
-                           item.isEnabled, isHighlighted,
-                           item.isTicked, hasSubMenu, item.text, colour);
+                           item.isEnabled, isHighlighted, item.isTicked, hasSubMenu, item.text, colour);
 }
 
 void CalventLookAndFeelV1::drawPopupMenuItemImpl (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -295,8 +294,8 @@ int CalventLookAndFeelV1::getPopupMenuBorderSizeWithOptions (const juce::PopupMe
 
 int CalventLookAndFeelV1::orStandardItemHeight (int requestedItemHeight) const
 {
-    // The framework's own menus (the standalone's Options menu, a text editor's
-    // context menu) set no height; sized by it, they would collapse to nothing.
+    // The framework's own menus (the standalone's Options menu) set no height;
+    // sized by it, they would collapse to nothing.
     if (requestedItemHeight > 0)
         return requestedItemHeight;
 

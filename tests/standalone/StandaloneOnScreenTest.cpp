@@ -272,6 +272,20 @@ TEST_F (StandaloneOnScreenTest, SettingsWindowShowsEveryControl)
               if (auto* button = findButton ("Settings..."))
                   clickOn (*button);
           } },
+        // A reset makes a new editor and a new banner.
+        { "input-muted banner after a reset",
+          [this]
+          {
+              const juce::Component::SafePointer<juce::Component> oldContent (window->getContentComponent());
+
+              if (auto* menu = openOptionsMenu())
+                  clickOn (*menu->getChildComponent (optionsMenuItems - 1));
+
+              waitFor ([&oldContent] { return oldContent == nullptr; });
+
+              if (auto* button = findButton ("Settings..."))
+                  clickOn (*button);
+          } },
     };
 
     openWindow();
