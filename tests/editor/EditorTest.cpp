@@ -258,6 +258,43 @@ TEST_F (EditorTest, TransportStartClearsTheHeldPeaks)
     EXPECT_LE (panel().outputMeter.getHeldPeakDb(), panel().meterRange.start);
 }
 
+TEST_F (EditorTest, EachMeterReadsItsOwnProbe)
+{
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto push = [] (MeterProbe& probe, float level)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, 512);
+        probe.push (juce::dsp::AudioBlock<float> (buffer));
+    };
+
+    // A different level in each probe; the reduction is measured against the input.
+    push (processor.inputProbe, 0.5f);
+    push (processor.reductionProbe, 0.125f);
+    push (processor.outputProbe, 0.1f);
+    push (processor.filterProbe, 0.0316228f);
+    auto& p = panel();
+    p.meterController.refresh();
+
+    struct Case
+    {
+        const char* meter;
+        float shownDb, expectedDb;
+    };
+
+    const Case cases[] {
+        { "input meter", p.inputMeter.getHeldPeakDb(), -6.0206f },
+        { "output meter", p.outputMeter.getHeldPeakDb(), -20.0f },
+        { "reduction bar", p.outputMeter.getDifferenceChannel().getHeldMinimum(), -12.0412f },
+        { "ring around Processing", p.processingMeter.getLevelDb(), -30.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (c.shownDb, c.expectedDb, 0.01f) << c.meter;
+}
+
 //==============================================================================
 TEST_F (EditorTest, DefaultMenuShape)
 {
