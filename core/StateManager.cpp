@@ -1,4 +1,6 @@
 #include "core/StateManager.h"
+
+#include "core/RegularFile.h"
 #include "core/XmlReader.h"
 
 #include <clocale>
@@ -22,7 +24,7 @@ constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!" read little-endian
 constexpr int chunkHeaderBytes = 8;
 
 // A preset is well under a kilobyte; anything far larger is not one.
-constexpr int maxPresetFileBytes = 1 << 20;
+constexpr size_t maxPresetFileBytes = 1 << 20;
 
 juce::uint32 readLittleEndian32 (const juce::uint8* bytes)
 {
@@ -350,17 +352,11 @@ void StateManager::savePreset (const juce::File& presetFile)
 
 void StateManager::loadPreset (const juce::File& presetFile)
 {
-    // Read with a limit: a device file has no size to check beforehand.
-    juce::FileInputStream in (presetFile);
+    const auto bytes = RegularFile::read (presetFile, maxPresetFileBytes);
 
-    if (! in.openedOk())
+    if (! bytes.has_value())
         return;
 
-    juce::MemoryBlock bytes;
-
-    if (in.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
-        return;
-
-    if (auto xml = XmlReader::parse (bytes.getData(), bytes.getSize(), XmlReader::Encoding::detect, maxElementNesting))
+    if (auto xml = XmlReader::parse (bytes->getData(), bytes->getSize(), XmlReader::Encoding::detect, maxElementNesting))
         setState (xml.get());
 }

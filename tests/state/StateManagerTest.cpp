@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -548,6 +554,38 @@ TEST_F (StateTest, BadPresetFilesChangeNothing)
 
     state.loadPreset (presetsFolder());
     expectValues (otherValues);
+}
+
+// A pipe would hold open() until a writer came: swapped in after the menu's scan, or chosen in
+// the load dialog, it must not block the message thread.
+TEST_F (StateTest, PresetsThatAreNotRegularFilesAreRefusedWithoutWaiting)
+{
+    set (otherValues);
+    const auto pipe = scratch ("pipe.preset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto linkToPipe = scratch ("link to a pipe.preset");
+    ASSERT_TRUE (pipe.createSymbolicLink (linkToPipe, true));
+    const auto linkToDevice = scratch ("link to a device.preset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToDevice, true));
+
+    for (const auto& preset : { pipe, linkToPipe, linkToDevice, presetsFolder() })
+    {
+        SCOPED_TRACE (preset.getFileName());
+        auto loading = std::async (std::launch::async, [&] { state.loadPreset (preset); });
+
+        if (loading.wait_for (std::chrono::seconds (2)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "waited for a writer";
+
+            // A writer that comes and goes lets the waiting open() return.
+            const auto writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close (writer);
+        }
+
+        loading.wait();
+        expectValues (otherValues);
+    }
 }
 
 // Hand-made presets in other encodings, and with a blank line before the declaration, still load.
