@@ -146,6 +146,12 @@ juce::File StateManager::getLockFile() const
     return settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
 }
 
+double StateManager::getDoubleValue (juce::StringRef keyName, double defaultValue) const
+{
+    const juce::ScopedLock setLock (getLock());
+    return containsKey (keyName) ? readNumber (getValue (keyName)) : defaultValue;
+}
+
 //==============================================================================
 // Called under the settings set's lock after every change, whichever method made it.
 void StateManager::propertyChanged()

@@ -50,10 +50,14 @@ public:
     static constexpr int settingsLockTimeoutMs = 1000;
 
     //==============================================================================
-    /** The settings file. The framework's base holds no file: the file is read and written
-        here, through the program's own XML reader and under a lock that is never waited for
-        without end, so the base's own reading and saving do nothing. */
+    /** The settings file; hides the framework's. The base holds no file: the file is read and
+        written here, through the program's own XML reader and under a lock that is never waited
+        for without end, so the base's own reading and saving do nothing. */
     const juce::File& getFile() const noexcept { return settingsFile; }
+
+    /** A setting read as the state's numbers are; hides the framework's, whose reading overflows
+        on long exponents, which a hand-edited file may hold. Any thread. */
+    double getDoubleValue (juce::StringRef keyName, double defaultValue = 0.0) const;
 
     //==============================================================================
     /** The current state; without the excluded parameters when excludeListed is true. Any thread. */

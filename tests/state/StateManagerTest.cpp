@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -389,6 +390,41 @@ TEST (StateSettings, ALockHeldByAnotherProcessDelaysInstancesOnlyBriefly)
     const auto destroying = juce::Time::getMillisecondCounterHiRes();
     state.reset();
     EXPECT_LT (millisecondsSince (destroying), 2000.0);
+}
+
+// The framework's number reading overflows on long exponents; settings read as the state does.
+TEST (StateSettings, NumbersReadAsTheStatesNumbers)
+{
+    ScopedFreshHome home;
+    ParameterTreeHost host;
+    StateManager state (host.apvts, getExcludedParameterIDs());
+    const auto infinity = std::numeric_limits<double>::infinity();
+
+    struct Row
+    {
+        const char* text;
+        double number;
+    };
+    const Row rows[] = {
+        { "1.25", 1.25 },
+        { "0.9", 0.9 },
+        { "1e2147483648", infinity },
+        { "-1e2147483648", -infinity },
+        { "1e-2147483648", 0.0 },
+        { " +1.1x", 1.1 },
+        { "abc", 0.0 },
+        { "0x10", 0.0 },
+        { "", 0.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        state.setValue ("Key", row.text);
+        EXPECT_EQ (state.getDoubleValue ("Key", 7.0), row.number);
+    }
+
+    EXPECT_EQ (state.getDoubleValue ("Absent", 7.0), 7.0);
 }
 
 //==============================================================================
