@@ -170,17 +170,21 @@ TEST_F (EditorTest, ScaleOutsideTheOptionsIsLimitedWhenApplied)
     }
 }
 
+// The stored text is read as the state's numbers are: an exponent past the double range is an
+// infinite scale, which counts as none, not the framework's overflow.
 TEST_F (EditorTest, StoredScaleIsReadWhenTheEditorOpens)
 {
     struct Case
     {
-        double stored;
+        const char* stored;
         int width, height;
         const char* ticked;
     };
 
-    const Case cases[] { { 0.8, 400, 520, nullptr }, { 0.0, 250, 325, nullptr }, { 1.0e9, 750, 975, nullptr },
-                         { 1.25, 625, 812, "125%" } };
+    const Case cases[] { { "0.8", 400, 520, nullptr },          { "0", 250, 325, nullptr },
+                         { "1e9", 750, 975, nullptr },          { "1.25", 625, 812, "125%" },
+                         { " 1.1e0 ", 550, 715, "110%" },       { "1e2147483648", 500, 650, nullptr },
+                         { "-1e2147483648", 500, 650, nullptr }, { "1e-2147483648", 250, 325, nullptr } };
 
     for (const auto& c : cases)
     {
@@ -191,7 +195,7 @@ TEST_F (EditorTest, StoredScaleIsReadWhenTheEditorOpens)
 
         EXPECT_EQ (editor->getWidth(), c.width);
         EXPECT_EQ (editor->getHeight(), c.height);
-        EXPECT_EQ (processor.stateManager.getDoubleValue ("ScaleSetting"), c.stored);
+        EXPECT_EQ (processor.stateManager.getValue ("ScaleSetting"), c.stored);
 
         const auto menu = editor->createMainMenu();
         juce::StringArray ticked;
