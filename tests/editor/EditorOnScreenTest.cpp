@@ -222,12 +222,58 @@ TEST_F (EditorOnScreenTest, AboutPageClosesWithEscape)
     ASSERT_NE (overlay, nullptr);
     ASSERT_TRUE (waitFor ([overlay] { return overlay->isVisible(); }));
 
-    // Escape reaches the page only while the focus is on it, wherever the window's focus went.
+    // The closed menu left the X focus elsewhere; a key goes where the X focus is,
+    // and closes the page wherever the window's focus-in put the keyboard focus.
     focusEditorWindow();
-    EXPECT_TRUE (waitFor ([overlay] { return overlay->isParentOf (juce::Component::getCurrentlyFocusedComponent()); }));
-
     pressKey ("Escape");
     EXPECT_TRUE (waitFor ([overlay] { return ! overlay->isVisible(); }));
+}
+
+// The window's focus-in can hand the keyboard focus back to a control behind the
+// page for a moment; a key that comes then still closes the page. The key goes
+// in through the window's peer, as the X key event does, before the loop runs.
+TEST_F (EditorOnScreenTest, EscapeClosesTheAboutPageWhereverTheFocusIs)
+{
+    auto* overlay = dynamic_cast<PopupOverlay*> (
+        findChildOfType (*editor, [] (auto* c) { return dynamic_cast<PopupOverlay*> (c) != nullptr; }));
+    ASSERT_NE (overlay, nullptr);
+
+    struct Row
+    {
+        const char* name;
+        std::function<juce::Component*()> focused;
+        juce::KeyPress key;
+        bool closes;
+    };
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto shiftEscape = juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0);
+    // Showing the page put the focus on its side.
+    const auto pageControl = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    const Row rows[] = {
+        { "Escape, focus on the menu button", [this] { return &panel().mainMenuButton; }, escape, true },
+        { "Shift+Escape, focus on the menu button", [this] { return &panel().mainMenuButton; }, shiftEscape, true },
+        { "Escape, focus on the quality list", [this] { return &panel().qualityBox; }, escape, true },
+        { "Escape, focus on the page", pageControl, escape, true },
+        { "a, focus on the menu button", [this] { return &panel().mainMenuButton; }, juce::KeyPress ('a'), false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        editor->showAboutPage();
+        ASSERT_TRUE (waitFor ([overlay] { return overlay->isShowing(); }));
+
+        auto* target = row.focused();
+        ASSERT_NE (target, nullptr);
+        ASSERT_TRUE (editor->isParentOf (target));
+        target->grabKeyboardFocus();
+        ASSERT_TRUE (target->hasKeyboardFocus (true));
+
+        editor->getPeer()->handleKeyPress (row.key);
+        EXPECT_EQ (overlay->isVisible(), ! row.closes);
+        overlay->hide();
+        pump();
+    }
 }
 
 TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheMenuOpenClosesTheMenu)
