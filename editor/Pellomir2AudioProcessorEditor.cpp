@@ -54,6 +54,13 @@ void Pellomir2AudioProcessorEditor::resized()
     overlay.setBounds (getLocalBounds());
 }
 
+bool Pellomir2AudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // The focus can sit on a control behind the page: the window's focus-in hands
+    // it back to the control clicked last before the focus keeper can move it.
+    return overlay.isVisible() && overlay.keyPressed (key);
+}
+
 int Pellomir2AudioProcessorEditor::getControlParameterIndex (juce::Component& component)
 {
     const auto id = component.getComponentID();

@@ -28,6 +28,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** While a page is shown, Escape (with any modifier) that no control took closes it. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** Index of the parameter whose id is the component's id, or -1. */
     int getControlParameterIndex (juce::Component&) override;
 

@@ -1,35 +1,70 @@
 #!/usr/bin/env bash
-# Starts or stops the virtual X display that the on-screen widget tests use.
-#   test-display.sh start DISPLAY ATOMS_PROGRAM   |   test-display.sh stop DISPLAY
+# Starts or stops a virtual X display for tests. Everything it keeps lives in
+# STATE_DIR (inside a build folder) and the server picks a free display number
+# itself, so checkouts testing side by side on one machine never meet.
+#   test-display.sh start STATE_DIR [ATOMS_PROGRAM]   |   test-display.sh stop STATE_DIR
+# A started display leaves STATE_DIR/display (":N", what a test sets DISPLAY to)
+# and STATE_DIR/pid.
 set -euo pipefail
 
 action=$1
-display=$2
-number=${display#:}
-pidfile="/tmp/pellomir2-xvfb-${number}.pid"
+dir=$2
+
+# Ends the server this folder started, if it still runs. The display's lock file
+# names the server's pid, so a pid the system has since given to another process
+# (another checkout's server, say) is left alone.
+stop_server() {
+    if [ -f "$dir/pid" ] && [ -f "$dir/display" ]; then
+        local pid number owner
+        pid=$(cat "$dir/pid")
+        number=$(sed 's/^://' "$dir/display")
+        owner=$(tr -d ' \n' < "/tmp/.X${number}-lock" 2>/dev/null || true)
+        if [ "$owner" = "$pid" ] && kill "$pid" 2>/dev/null; then
+            for _ in $(seq 1 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+    fi
+    rm -f "$dir/pid" "$dir/display" "$dir/number"
+}
 
 case "$action" in
     start)
-        if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
-            kill "$(cat "$pidfile")" || true
-            sleep 0.5
-        fi
+        # Left over from a run that was interrupted.
+        stop_server
+        mkdir -p "$dir"
+
+        # The server writes its display number to fd 3 once it takes connections.
         # -noreset keeps the window-manager atoms alive between clients.
-        Xvfb "$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-        echo $! > "$pidfile"
-        for _ in $(seq 1 50); do
-            if DISPLAY="$display" "$3" 2>/dev/null; then
-                exit 0
-            fi
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp \
+            3>"$dir/number" </dev/null >"$dir/xvfb.log" 2>&1 &
+        pid=$!
+        echo "$pid" > "$dir/pid"
+
+        for _ in $(seq 1 100); do
+            grep -q '^[0-9][0-9]*$' "$dir/number" 2>/dev/null && break
+            kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
         done
-        echo "Xvfb did not start on $display" >&2
-        exit 1
+        if ! grep -q '^[0-9][0-9]*$' "$dir/number" 2>/dev/null; then
+            echo "Xvfb did not start:" >&2
+            cat "$dir/xvfb.log" >&2
+            kill "$pid" 2>/dev/null || true
+            rm -f "$dir/pid"
+            exit 1
+        fi
+        echo ":$(cat "$dir/number")" > "$dir/display"
+
+        if [ $# -ge 3 ]; then
+            DISPLAY=$(cat "$dir/display") "$3"
+        fi
         ;;
     stop)
-        if [ -f "$pidfile" ]; then
-            kill "$(cat "$pidfile")" 2>/dev/null || true
-            rm -f "$pidfile"
-        fi
+        stop_server
+        ;;
+    *)
+        echo "usage: $0 start|stop STATE_DIR [ATOMS_PROGRAM]" >&2
+        exit 2
         ;;
 esac

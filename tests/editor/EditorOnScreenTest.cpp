@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 
 #include "editor/PopupOverlay.h"
+#include "support/OnScreen.h"
 
 namespace
 {
@@ -17,11 +18,9 @@ protected:
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        pump (300);
 
-        // Without a window manager a window takes keys only after a click into it;
-        // the stripe at the left edge reacts to nothing else.
-        clickAt (editor->localPointToGlobal (juce::Point<int> (3, 300)));
+        // No window manager hands a new window the keyboard here.
+        focusEditorWindow();
     }
 
     ~EditorOnScreenTest() override
@@ -30,35 +29,19 @@ protected:
         pump();
     }
 
-    // Runs xdotool (no shell) while the message loop keeps running.
-    void xdotool (const juce::StringArray& arguments)
-    {
-        juce::StringArray command ("xdotool");
-        command.addArray (arguments);
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (command, 0)) << "xdotool missing";
-
-        for (int waited = 0; process.isRunning() && waited < 5000; waited += 20)
-            pump (20);
-
-        pump (250);
-    }
+    // Runs xdotool (no shell) until it has sent everything; wait for what it leads to.
+    void xdotool (const juce::StringArray& arguments) { ASSERT_TRUE (OnScreen::xdotool (arguments)) << "xdotool failed"; }
 
     // The loop runs until the condition holds or the time is up; a loaded machine is slow.
-    static bool waitFor (std::function<bool()> condition, int ms = 2000)
+    static bool waitFor (std::function<bool()> condition, int ms = OnScreen::timeoutMs)
     {
-        for (int waited = 0; ! condition() && waited < ms; waited += 20)
-            pump (20);
-
-        return condition();
+        return OnScreen::waitUntil (condition, juce::jmax (ms, OnScreen::timeoutMs));
     }
 
-    void clickAt (juce::Point<int> screen)
-    {
-        xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y), "click", "1" });
-    }
+    // Each returns once the framework has seen the pointer there, the button down and up.
+    void clickAt (juce::Point<int> screen) { ASSERT_TRUE (OnScreen::clickAt (screen)) << "click at " << screen.toString(); }
 
-    void moveTo (juce::Point<int> screen) { xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) }); }
+    void moveTo (juce::Point<int> screen) { ASSERT_TRUE (OnScreen::movePointerTo (screen)) << "move to " << screen.toString(); }
 
     void clickOn (juce::Component& component) { clickAt (component.getScreenBounds().getCentre()); }
 
@@ -66,11 +49,7 @@ protected:
 
     // With no window manager the X focus stays wherever a closed menu left it;
     // a window manager would hand it back to the editor's window.
-    void focusEditorWindow()
-    {
-        const auto window = (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
-        xdotool ({ "windowfocus", "--sync", juce::String (window) });
-    }
+    void focusEditorWindow() { ASSERT_TRUE (OnScreen::focusWindow (*editor)) << "the editor's window took no focus"; }
 
     /** Visible desktop windows besides the editor, oldest first: the open menus and dialogs. */
     std::vector<juce::Component*> otherWindows()
@@ -85,7 +64,7 @@ protected:
         return windows;
     }
 
-    /** The open menu window with this many items (separators count), waited for; null when none opens. */
+    /** The open menu window with this many items (separators count), once it takes clicks; null when none opens. */
     juce::Component* openMenu (int numItems)
     {
         juce::Component* found = nullptr;
@@ -98,8 +77,9 @@ protected:
             return found != nullptr;
         });
 
-        // A menu takes no click in the first moments after it opens.
-        pump (400);
+        if (found == nullptr || ! OnScreen::waitUntilMenuTakesClicks (*found))
+            return nullptr;
+
         return found;
     }
 
@@ -136,13 +116,7 @@ protected:
         const auto folder = juce::File (PELLOMIR2_SCREENSHOT_DIR);
         folder.createDirectory();
 
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (juce::StringArray { PELLOMIR2_SCREENSHOT_SCRIPT, windowId(),
-                                                        folder.getChildFile (name).getFullPathName() },
-                                    0));
-        for (int waited = 0; process.isRunning() && waited < 5000; waited += 20)
-            pump (20);
-        EXPECT_EQ (process.getExitCode(), 0u);
+        EXPECT_TRUE (OnScreen::run ({ PELLOMIR2_SCREENSHOT_SCRIPT, windowId(), folder.getChildFile (name).getFullPathName() }));
         EXPECT_GT (folder.getChildFile (name).getSize(), 1000);
     }
 
@@ -201,8 +175,11 @@ TEST_F (EditorOnScreenTest, SavedPresetIsListedAndLoads)
     };
     search (*windows.back());
     ASSERT_NE (nameBox, nullptr);
+    // The click gives the dialog's window the X focus only once it is mapped.
+    ASSERT_TRUE (OnScreen::waitUntilViewable (*windows.back()));
     clickOn (*nameBox);
     xdotool ({ "type", "Mine.preset" });
+    ASSERT_TRUE (waitFor ([nameBox] { return nameBox->getText().endsWith ("Mine.preset"); }));
     pressKey ("Return");
 
     const auto saved = processor.stateManager.presetsFolder.getChildFile ("Mine.preset");
@@ -226,7 +203,7 @@ TEST_F (EditorOnScreenTest, TooltipAppearsWhenTheyAreSwitchedOn)
     auto* menu = openMainMenu();
     ASSERT_NE (menu, nullptr);
     clickOn (*menu->getChildComponent (tooltipsIndex));
-    ASSERT_TRUE (editor->areTooltipsEnabled());
+    ASSERT_TRUE (waitFor ([this] { return editor->areTooltipsEnabled(); }));
 
     moveTo (panel().qualityBox.getScreenBounds().getCentre());
 
@@ -243,15 +220,60 @@ TEST_F (EditorOnScreenTest, AboutPageClosesWithEscape)
 
     auto* overlay = findChildOfType (*editor, [] (auto* c) { return dynamic_cast<PopupOverlay*> (c) != nullptr; });
     ASSERT_NE (overlay, nullptr);
-    ASSERT_TRUE (overlay->isVisible());
+    ASSERT_TRUE (waitFor ([overlay] { return overlay->isVisible(); }));
 
-    // Escape reaches the page only while the focus is on it, wherever the window's focus went.
-    pump (300);
+    // The closed menu left the X focus elsewhere; a key goes where the X focus is,
+    // and closes the page wherever the window's focus-in put the keyboard focus.
     focusEditorWindow();
-    EXPECT_TRUE (waitFor ([overlay] { return overlay->isParentOf (juce::Component::getCurrentlyFocusedComponent()); }));
-
     pressKey ("Escape");
-    EXPECT_TRUE (waitFor ([overlay] { return ! overlay->isVisible(); }, 4000));
+    EXPECT_TRUE (waitFor ([overlay] { return ! overlay->isVisible(); }));
+}
+
+// The window's focus-in can hand the keyboard focus back to a control behind the
+// page for a moment; a key that comes then still closes the page. The key goes
+// in through the window's peer, as the X key event does, before the loop runs.
+TEST_F (EditorOnScreenTest, EscapeClosesTheAboutPageWhereverTheFocusIs)
+{
+    auto* overlay = dynamic_cast<PopupOverlay*> (
+        findChildOfType (*editor, [] (auto* c) { return dynamic_cast<PopupOverlay*> (c) != nullptr; }));
+    ASSERT_NE (overlay, nullptr);
+
+    struct Row
+    {
+        const char* name;
+        std::function<juce::Component*()> focused;
+        juce::KeyPress key;
+        bool closes;
+    };
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto shiftEscape = juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0);
+    // Showing the page put the focus on its side.
+    const auto pageControl = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    const Row rows[] = {
+        { "Escape, focus on the menu button", [this] { return &panel().mainMenuButton; }, escape, true },
+        { "Shift+Escape, focus on the menu button", [this] { return &panel().mainMenuButton; }, shiftEscape, true },
+        { "Escape, focus on the quality list", [this] { return &panel().qualityBox; }, escape, true },
+        { "Escape, focus on the page", pageControl, escape, true },
+        { "a, focus on the menu button", [this] { return &panel().mainMenuButton; }, juce::KeyPress ('a'), false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        editor->showAboutPage();
+        ASSERT_TRUE (waitFor ([overlay] { return overlay->isShowing(); }));
+
+        auto* target = row.focused();
+        ASSERT_NE (target, nullptr);
+        ASSERT_TRUE (editor->isParentOf (target));
+        target->grabKeyboardFocus();
+        ASSERT_TRUE (target->hasKeyboardFocus (true));
+
+        editor->getPeer()->handleKeyPress (row.key);
+        EXPECT_EQ (overlay->isVisible(), ! row.closes);
+        overlay->hide();
+        pump();
+    }
 }
 
 TEST_F (EditorOnScreenTest, ClosingTheEditorWithTheMenuOpenClosesTheMenu)
@@ -284,7 +306,8 @@ TEST_F (EditorOnScreenTest, ScreenshotsAtThreeScales)
     {
         SCOPED_TRACE (name);
         editor->setScale (scale);
-        pump (300);
+        ASSERT_TRUE (OnScreen::waitUntilViewableAtItsSize (*editor));
+        pump();
         screenshot (name);
     }
 }

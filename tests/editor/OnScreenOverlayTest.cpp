@@ -4,10 +4,7 @@
 #include "tests/editor/EditorTestSupport.h"
 
 #include "editor/PopupOverlay.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "support/OnScreen.h"
 
 namespace
 {
@@ -25,85 +22,70 @@ struct Page : juce::Component
     bool& destroyed;
 };
 
+// Sees the keys that the overlay passes on.
+struct KeyRecordingWindow : juce::Component
+{
+    bool keyPressed (const juce::KeyPress&) override
+    {
+        sawKey = true;
+        return false;
+    }
+
+    bool sawKey = false;
+};
+
 class OnScreenOverlay : public WidgetFixture
 {
 protected:
     OnScreenOverlay()
     {
-        display = XOpenDisplay (nullptr);
         window.setBounds (100, 100, 500, 650);
         window.addAndMakeVisible (overlay);
         overlay.setBounds (window.getLocalBounds());
         window.addToDesktop (0);
         window.setVisible (true);
-        pump();
+        EXPECT_TRUE (OnScreen::waitUntilViewable (window));
     }
 
-    ~OnScreenOverlay() override
-    {
-        window.removeFromDesktop();
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
+    ~OnScreenOverlay() override { window.removeFromDesktop(); }
 
     // With no window manager the window gets keys only once it has the input focus.
-    void focusWindow()
-    {
-        const auto handle = (::Window) (juce::pointer_sized_int) window.getWindowHandle();
-        XSetInputFocus (display, handle, RevertToParent, CurrentTime);
-        XSync (display, False);
-        pump();
-    }
+    void focusWindow() { ASSERT_TRUE (OnScreen::focusWindow (window)); }
 
-    void press (KeySym symbol, bool withShift)
-    {
-        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
-        const auto code = XKeysymToKeycode (display, symbol);
-
-        if (withShift)
-            XTestFakeKeyEvent (display, shift, True, 0);
-        XTestFakeKeyEvent (display, code, True, 0);
-        XTestFakeKeyEvent (display, code, False, 0);
-        if (withShift)
-            XTestFakeKeyEvent (display, shift, False, 0);
-        XSync (display, False);
-        pump();
-        pump();
-    }
-
-    Display* display = nullptr;
-    juce::Component window;
+    KeyRecordingWindow window;
     PopupOverlay overlay;
 };
 } // namespace
 
 TEST_F (OnScreenOverlay, EscapeKeysCloseThePageOtherKeysPassOn)
 {
-    ASSERT_NE (display, nullptr) << "needs the virtual display";
-
     struct Row
     {
-        const char* name;
-        KeySym key;
+        const char* key;
         bool shift, closes;
     };
     const Row rows[] = {
-        { "a", XK_a, false, false },
-        { "Escape", XK_Escape, false, true },
-        { "Shift+Escape", XK_Escape, true, true },
+        { "a", false, false },
+        { "Escape", false, true },
+        { "Escape", true, true },
     };
 
     for (const auto& row : rows)
     {
-        SCOPED_TRACE (row.name);
+        SCOPED_TRACE (juce::String (row.shift ? "Shift+" : "") + row.key);
         bool destroyed = false;
+        window.sawKey = false;
         overlay.show (std::make_unique<Page> (destroyed), juce::Colour (0xff252525));
         focusWindow();
         // Showing the overlay put the focus on its side.
         ASSERT_TRUE (overlay.isParentOf (juce::Component::getCurrentlyFocusedComponent()));
 
-        press (row.key, row.shift);
+        ASSERT_TRUE (OnScreen::pressKey (row.key, row.shift));
+        ASSERT_TRUE (OnScreen::waitUntil ([&] { return destroyed || window.sawKey; }));
         EXPECT_EQ (destroyed, row.closes);
         EXPECT_EQ (overlay.isVisible(), ! row.closes);
+
+        // While the flag the page writes to on destruction still exists.
+        overlay.hide();
     }
 }

@@ -10,8 +10,14 @@ for tool in jalv.gtk3 jackd Xvfb; do
 done
 
 work=$(mktemp -d)
+display_script="$(dirname "$0")/../../scripts/test-display.sh"
 pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    "$display_script" stop "$work/display" || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
 trap cleanup EXIT
 export HOME="$work/home" LV2_PATH=$(cd "$(dirname "$bundle")" && pwd)
 mkdir -p "$HOME"
@@ -21,14 +27,11 @@ export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 no_proxy=127
 export JACK_DEFAULT_SERVER="pellomir-$$" JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jack.log" 2>&1 &
 pids+=($!)
-# Far from :0 and the other tests' displays, so no other program ends up on it.
-number=$((1500 + $$ % 400))
-while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-Xvfb ":$number" -nolisten tcp -screen 0 800x600x24 >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$number"
+# The server picks a free display number; nothing else ends up on it.
+"$display_script" start "$work/display"
+export DISPLAY=$(cat "$work/display/display")
 for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$number" ] && jack_lsp >/dev/null 2>&1 && break
+    jack_lsp >/dev/null 2>&1 && break
     sleep 0.1
 done
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -10,6 +11,12 @@
     (settings, presets and lock files go there, never into a real user's
     folder) and a dead local proxy for any request that is not for a stub on
     this machine, so no test ever reaches or even resolves an outside address.
+
+    A test on a virtual display is started with PELLOMIR2_DISPLAY_FILE naming
+    the file in which the display's start step wrote the number the server
+    chose (":N"); DISPLAY is set from it before the framework opens the display.
+    When that file is missing DISPLAY is cleared, so that such a test never
+    lands on someone's real desktop.
 */
 class TestEnvironment
 {
@@ -27,6 +34,17 @@ public:
         setenv ("http_proxy", "http://127.0.0.1:9", 1);
         setenv ("https_proxy", "http://127.0.0.1:9", 1);
         setenv ("no_proxy", "127.0.0.1,localhost", 1);
+
+        if (const auto* displayFile = std::getenv ("PELLOMIR2_DISPLAY_FILE"))
+        {
+            std::string display;
+            std::ifstream (displayFile) >> display;
+
+            if (display.empty())
+                unsetenv ("DISPLAY");
+            else
+                setenv ("DISPLAY", display.c_str(), 1);
+        }
     }
 
     ~TestEnvironment()
