@@ -354,7 +354,7 @@ TEST_P (HostHarness, NaNFromTheHostLeavesTheLastValue)
 TEST_P (HostHarness, EditorOpensAtItsBaseSize)
 {
     // The framework's LV2 hosting builds the plug-in's UI as an X11 window.
-    if (! GetParam().isVst3 && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! GetParam().isVst3 && ! TestEnvironment::hasDisplay())
         GTEST_SKIP() << "the LV2 editor needs a display";
 
     ASSERT_TRUE (plugin->hasEditor());
@@ -380,7 +380,13 @@ TEST (Vst3ProcessCall, AllocatesNothing)
     plugin->setRateAndBufferSizeDetails (renders::sampleRate, renders::blockSize);
     plugin->prepareToPlay (renders::sampleRate, renders::blockSize);
 
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin->getPlatformSpecificData());
+    struct ComponentOfClient final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin->getExtensions (visitor);
+    auto* component = visitor.component;
     ASSERT_NE (component, nullptr);
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     ASSERT_EQ (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)),

@@ -15,8 +15,8 @@
     A test on a virtual display is started with PELLOMIR2_DISPLAY_FILE naming
     the file in which the display's start step wrote the number the server
     chose (":N"); DISPLAY is set from it before the framework opens the display.
-    When that file is missing DISPLAY is cleared, so that such a test never
-    lands on someone's real desktop.
+    Any other test gets a DISPLAY that no server answers, so that it never
+    lands on another test's display or on someone's real desktop.
 */
 class TestEnvironment
 {
@@ -35,16 +35,23 @@ public:
         setenv ("https_proxy", "http://127.0.0.1:9", 1);
         setenv ("no_proxy", "127.0.0.1,localhost", 1);
 
+        std::string display;
         if (const auto* displayFile = std::getenv ("PELLOMIR2_DISPLAY_FILE"))
-        {
-            std::string display;
             std::ifstream (displayFile) >> display;
 
-            if (display.empty())
-                unsetenv ("DISPLAY");
-            else
-                setenv ("DISPLAY", display.c_str(), 1);
-        }
+        // The framework opens ":0" when DISPLAY is empty, which may be another
+        // test's virtual display (the first free number) or a real desktop.
+        setenv ("DISPLAY", display.empty() ? noDisplay : display.c_str(), 1);
+    }
+
+    /** What DISPLAY names in a test with no display of its own: no X server answers it. */
+    static constexpr const char* noDisplay = ":none";
+
+    /** True when this test runs on a virtual display of its own. */
+    static bool hasDisplay()
+    {
+        const auto* display = std::getenv ("DISPLAY");
+        return display != nullptr && *display != 0 && std::string (display) != noDisplay;
     }
 
     ~TestEnvironment()
