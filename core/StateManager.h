@@ -11,6 +11,14 @@ extern juce::InterProcessLock settingsLock;
 /** File pattern of presets, shared by the dialogs and the presets menu. */
 extern const juce::String presetFileWildcard;
 
+/** True for a file name that the presets menu lists: one that matches the pattern,
+    letter case compared as the file system does. */
+bool isPresetFileName (const juce::String& fileName);
+
+/** The file that a name chosen in the save dialog is saved as: with ".preset" added
+    when the name lacks it, so that the menu and the load dialog show it. */
+juce::File withPresetSuffix (const juce::File& chosen);
+
 /*  Everything of the plug-in that outlives a single parameter change: the
     per-user settings file (with its delayed save), the presets folder and its
     dialogs, the default preset and the two A/B snapshots. All of them share
@@ -109,12 +117,16 @@ private:
     bool saveChangedSettings();
     std::unique_ptr<juce::FileChooser> makePresetChooser (const juce::String& title) const;
 
+    // Saves at once, or first asks whether an existing file may be replaced.
+    void saveChosenPreset (const juce::File& presetFile, bool askBeforeReplacing);
+
     juce::StringPairArray lastSeenSettings { false };
     juce::StringArray changedSettingKeys;
     DelayedSave delayedSave { *this };
 
     std::unique_ptr<juce::FileChooser> savePresetChooser;
     std::unique_ptr<juce::FileChooser> loadPresetChooser;
+    std::unique_ptr<juce::AlertWindow> overwriteQuestion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateManager)
 };
