@@ -1,10 +1,12 @@
 // The save dialog as the user meets it on a virtual display: a name typed into
 // the framework's own dialog, Return, and, when a file is in the way, the
-// question whether to replace it, answered with the pointer.
+// question whether to replace it, answered from the keyboard.
 
 #include "EditorFixture.h"
 
 #include <map>
+
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -17,7 +19,7 @@ protected:
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        waitFor ([this] { return editor->isShowing(); });
+        EXPECT_TRUE (waitFor ([this] { return editor->isShowing(); }));
     }
 
     ~OnScreenPresetDialog() override
@@ -25,6 +27,9 @@ protected:
         // What a failed case left open must not outlive the editor.
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         pump();
+
+        if (display != nullptr)
+            XCloseDisplay (display);
     }
 
     // The message loop runs until the condition holds; the limit only ends a failing wait.
@@ -57,12 +62,31 @@ protected:
         return ! process.isRunning() && process.getExitCode() == 0;
     }
 
-    /** Gives the window the X focus once it can take it: a new window takes keys and
-        clicks only once the server has mapped it, and there is no window manager. */
-    static bool focusWindow (juce::Component& window)
+    /** Waits until the server shows the window where the framework laid it out, and gives
+        it the X focus: a new window is moved and sized after it appears, a click sent
+        before that lands elsewhere, and with no window manager nothing focuses it. */
+    bool readyForInput (juce::Component& window)
     {
-        const auto handle = juce::String ((juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
-        return waitFor ([&handle] { return xdotool ({ "windowfocus", "--sync", handle }); });
+        if (display == nullptr)
+            return false;
+
+        const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+        const auto laidOut = window.getPeer()->getBounds();
+
+        const auto placed = waitFor ([&]
+                                     {
+                                         XWindowAttributes attributes {};
+                                         int x = 0, y = 0;
+                                         ::Window child {};
+
+                                         return XGetWindowAttributes (display, handle, &attributes) != 0
+                                                && attributes.map_state == IsViewable
+                                                && XTranslateCoordinates (display, handle, attributes.root, 0, 0, &x, &y, &child)
+                                                && juce::Rectangle<int> (x, y, attributes.width, attributes.height) == laidOut;
+                                     });
+
+        const auto id = juce::String ((juce::pointer_sized_uint) handle);
+        return placed && waitFor ([&id] { return xdotool ({ "windowfocus", "--sync", id }); });
     }
 
     static bool clickOn (juce::Component& component)
@@ -125,9 +149,16 @@ protected:
                               }))
             << "the save dialog did not open";
 
-        ASSERT_TRUE (focusWindow (*box->getTopLevelComponent()));
-        ASSERT_TRUE (clickOn (*box));
-        ASSERT_TRUE (waitFor ([box] { return box->hasKeyboardFocus (false); })) << "the name box took no focus";
+        ASSERT_TRUE (readyForInput (*box->getTopLevelComponent())) << "the dialog did not appear as laid out";
+
+        // Now and then a click that lands on the box still leaves the focus with the
+        // dialog itself; a user would click again.
+        ASSERT_TRUE (waitFor ([box]
+                              {
+                                  return box->hasKeyboardFocus (false)
+                                         || (clickOn (*box) && waitFor ([box] { return box->hasKeyboardFocus (false); }, 2000));
+                              }))
+            << "the name box took no focus";
 
         ASSERT_TRUE (xdotool ({ "type", "--delay", "20", name }));
         ASSERT_TRUE (waitFor ([box, name] { return box->getText() == name; })) << "typed: " << box->getText();
@@ -136,7 +167,7 @@ protected:
         ASSERT_TRUE (waitFor ([] { return shownWindow<juce::FileChooserDialogBox>() == nullptr; })) << "the dialog did not close";
     }
 
-    /** Waits for the question, checks that it names the file, and clicks the answer. */
+    /** Waits for the question, checks that it names the file, and gives the answer. */
     void answerOverwriteQuestion (const juce::File& file, const juce::String& answer)
     {
         juce::AlertWindow* question = nullptr;
@@ -145,11 +176,13 @@ protected:
         EXPECT_TRUE (question->getDescription().contains (file.getFullPathName() + "\n")) << question->getDescription();
 
         const auto buttons = childrenOfTypeDeep<juce::TextButton> (*question);
-        const auto button = std::find_if (buttons.begin(), buttons.end(), [&] (auto* b) { return b->getButtonText() == answer; });
-        ASSERT_NE (button, buttons.end()) << "no button " << answer;
+        ASSERT_EQ (buttons.size(), 2u);
+        EXPECT_EQ (buttons[0]->getButtonText(), "Overwrite");
+        EXPECT_EQ (buttons[1]->getButtonText(), "Cancel");
 
-        ASSERT_TRUE (focusWindow (*question));
-        ASSERT_TRUE (clickOn (**button));
+        // Return answers with the first button, Escape with the last.
+        ASSERT_TRUE (readyForInput (*question)) << "the question did not appear as laid out";
+        ASSERT_TRUE (xdotool ({ "key", answer == "Overwrite" ? "Return" : "Escape" }));
         ASSERT_TRUE (waitFor ([] { return shownWindow<juce::AlertWindow>() == nullptr; })) << "the question stayed open";
     }
 
@@ -214,6 +247,8 @@ protected:
     }
 
     juce::File presets() const { return processor.stateManager.presetsFolder; }
+
+    Display* display = XOpenDisplay (nullptr);
 
     static bool isSavedPreset (const juce::File& file) { return file.loadFileAsString().startsWith ("<?xml"); }
 };
