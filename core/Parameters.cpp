@@ -1,5 +1,7 @@
 #include "core/Parameters.h"
 
+#include "core/CheckedParameter.h"
+
 juce::StringArray getExcludedParameterIDs()
 {
     return { parameterIDs[onIndex], parameterIDs[outputModeIndex], parameterIDs[qualityIndex] };
@@ -22,9 +24,10 @@ juce::String ratioValueToText (float value, int)
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    using Float = juce::AudioParameterFloat;
+    using Float = CheckedParameter<juce::AudioParameterFloat>;
     using FloatAttributes = juce::AudioParameterFloatAttributes;
-    using Choice = juce::AudioParameterChoice;
+    using Bool = CheckedParameter<juce::AudioParameterBool>;
+    using Choice = CheckedParameter<juce::AudioParameterChoice>;
 
     const auto id = [] (ParameterIndex index) { return juce::ParameterID { parameterIDs[(size_t) index], 1 }; };
 
@@ -33,7 +36,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (id (onIndex), "On", true));
+    layout.add (std::make_unique<Bool> (id (onIndex), "On", true));
 
     layout.add (std::make_unique<Float> (id (processingIndex), "Processing", processingRange, -20.0f,
                                          FloatAttributes().withLabel (" dB")));

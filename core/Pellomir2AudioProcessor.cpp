@@ -22,7 +22,13 @@ Pellomir2AudioProcessor::Pellomir2AudioProcessor()
     differenceMixer.setReductionProbe (&reductionProbe);
 
     for (size_t i = 0; i < parameterIDs.size(); ++i)
+    {
         rawValues[i] = apvts.getRawParameterValue (parameterIDs[i]);
+
+        const auto& parameter = *apvts.getParameter (parameterIDs[i]);
+        const auto& range = parameter.getNormalisableRange();
+        valueLimits[i] = { range.start, range.end, parameter.convertFrom0to1 (parameter.getDefaultValue()) };
+    }
 }
 
 Pellomir2AudioProcessor::~Pellomir2AudioProcessor() = default;
@@ -107,6 +113,15 @@ void Pellomir2AudioProcessor::prepareOversampledProcessing (int oversamplerLaten
     gainComputer.prepare ({ (double) currentOversamplingFactor * sampleRate, (juce::uint32) maxOversampledBlockSize,
                             (juce::uint32) getTotalNumInputChannels() });
     latencyPad.setDelay ((float) (totalLatencySamples - oversamplerLatency));
+}
+
+// The parameters themselves refuse broken values; this keeps the audio path
+// safe from anything else that writes the tree's raw values.
+float Pellomir2AudioProcessor::rawValue (ParameterIndex index) const noexcept
+{
+    const auto& limits = valueLimits[(size_t) index];
+    const auto value = rawValues[(size_t) index]->load();
+    return std::isfinite (value) ? juce::jlimit (limits.lowest, limits.highest, value) : limits.fallback;
 }
 
 void Pellomir2AudioProcessor::updateParameters()

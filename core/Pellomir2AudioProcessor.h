@@ -74,7 +74,8 @@ private:
     /** Reads the play head, which the framework allows only while a block is processed. */
     void followTransport();
     void prepareOversampledProcessing (int oversamplerLatency);
-    float rawValue (ParameterIndex index) const noexcept { return rawValues[(size_t) index]->load(); }
+    /** The parameter's current value, limited to its range; its default when not finite. */
+    float rawValue (ParameterIndex index) const noexcept;
 
     bool wasPlaying = false;
     int numChannels = 2;
@@ -110,6 +111,14 @@ private:
     GainComputer gainComputer;
     juce::AudioBuffer<float> workBuffer;
     std::array<std::atomic<float>*, parameterIDs.size()> rawValues {};
+
+    /** What the audio path accepts of each raw value, in parameterIDs order. */
+    struct ValueLimits
+    {
+        float lowest = 0.0f, highest = 0.0f, fallback = 0.0f;
+    };
+    std::array<ValueLimits, parameterIDs.size()> valueLimits {};
+
     const std::array<std::pair<float, float>, 4> rangeCorners { { { 700.0f, 6400.0f },
                                                                   { 1200.0f, 6400.0f },
                                                                   { 3000.0f, 13500.0f },

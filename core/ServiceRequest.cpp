@@ -47,15 +47,11 @@ struct ServiceRequest::Pimpl
         const auto* version = curl_version_info (CURLVERSION_NOW);
         userAgent = std::string ("curl/") + (version != nullptr ? version->version : "");
 
-        return curl_easy_setopt (easy, CURLOPT_URL, address.c_str()) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, (long) maxRedirects) == CURLE_OK
+        // Redirects are followed by perform(), so that each target is checked first.
+        return curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs) == CURLE_OK
-               && curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) totalTimeoutMs) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) stallTimeoutSeconds) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, write) == CURLE_OK
@@ -69,11 +65,66 @@ struct ServiceRequest::Pimpl
         if (multi == nullptr || easy == nullptr || cancelled || ! configure())
             return false;
 
+        const auto started = juce::Time::getMillisecondCounter();
+        juce::String current (address);
+
+        for (int redirects = 0;; ++redirects)
+        {
+            const auto elapsedMs = (int) (juce::Time::getMillisecondCounter() - started);
+
+            if (! transfer (current, totalTimeoutMs - elapsedMs))
+                return false;
+
+            char* location = nullptr;
+
+            if (curl_easy_getinfo (easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK)
+                return false;
+
+            if (location == nullptr)
+            {
+                reply = body;
+                return true;
+            }
+
+            const juce::String target (location);
+
+            if (redirects == maxRedirects || ! mayRedirect (current, target))
+                return false;
+
+            current = target;
+        }
+    }
+
+    // One GET of one address, restricted to the protocol that the address allows.
+    bool transfer (const juce::String& target, int timeoutMs)
+    {
+        const auto protocol = getAllowedProtocol (target).toStdString();
+        const auto url = target.toStdString();
+
+        if (protocol.empty() || timeoutMs <= 0 || cancelled)
+            return false;
+
+        body.reset();
+
+        if (curl_easy_setopt (easy, CURLOPT_URL, url.c_str()) != CURLE_OK
+            || curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, protocol.c_str()) != CURLE_OK
+            || curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, protocol.c_str()) != CURLE_OK
+            || curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) timeoutMs) != CURLE_OK)
+            return false;
+
         added = curl_multi_add_handle (multi, easy) == CURLM_OK;
 
         if (! added)
             return false;
 
+        const bool complete = runTransfer();
+        curl_multi_remove_handle (multi, easy);
+        added = false;
+        return complete;
+    }
+
+    bool runTransfer()
+    {
         // Each poll is short, and cancel() wakes it; libcurl's time-outs end a request that stalls.
         for (int running = 1; running > 0 && ! cancelled;)
         {
@@ -90,13 +141,8 @@ struct ServiceRequest::Pimpl
         int queued = 0;
 
         while (auto* message = curl_multi_info_read (multi, &queued))
-        {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy && message->data.result == CURLE_OK)
-            {
-                reply = body;
-                return true;
-            }
-        }
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                return message->data.result == CURLE_OK;
 
         return false;
     }
@@ -124,16 +170,17 @@ struct ServiceRequest::Pimpl
 // The framework's own streams elsewhere: there its cancel reaches the system's request.
 struct ServiceRequest::Pimpl
 {
-    Pimpl (const juce::URL& url, size_t limit) : stream (url, false), maxBytes (limit)
+    Pimpl (const juce::URL& url, size_t limit) : address (url.toString (true)), stream (url, false), maxBytes (limit)
     {
-        stream.withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (maxRedirects);
+        // The framework's stream follows redirects without showing their targets, so none is followed.
+        stream.withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (0);
     }
 
     bool perform (juce::MemoryBlock& reply)
     {
         const auto started = juce::Time::getMillisecondCounter();
 
-        if (cancelled || ! stream.connect (nullptr))
+        if (cancelled || getAllowedProtocol (address).isEmpty() || ! stream.connect (nullptr))
             return false;
 
         juce::MemoryOutputStream body;
@@ -163,11 +210,72 @@ struct ServiceRequest::Pimpl
         stream.cancel();
     }
 
+    const juce::String address;
     juce::WebInputStream stream;
     const size_t maxBytes;
     std::atomic<bool> cancelled { false };
 };
 #endif
+
+//==============================================================================
+namespace
+{
+struct AddressParts
+{
+    juce::String scheme, host;
+};
+
+#if JUCE_LINUX || JUCE_BSD
+// Read by libcurl's own parser, so that the host checked is the one it would connect to.
+bool splitAddress (const juce::String& address, AddressParts& parts)
+{
+    const std::unique_ptr<CURLU, decltype (&curl_url_cleanup)> url (curl_url(), curl_url_cleanup);
+    char* scheme = nullptr;
+    char* host = nullptr;
+
+    const bool split = url != nullptr && curl_url_set (url.get(), CURLUPART_URL, address.toRawUTF8(), 0) == CURLUE_OK
+                       && curl_url_get (url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+                       && curl_url_get (url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK;
+
+    if (split)
+        parts = { juce::String (scheme), juce::String (host) };
+
+    curl_free (scheme);
+    curl_free (host);
+    return split;
+}
+#else
+bool splitAddress (const juce::String& address, AddressParts& parts)
+{
+    const juce::URL url (address);
+    parts = { url.getScheme(), url.getDomain() };
+    return parts.scheme.isNotEmpty() && parts.host.isNotEmpty();
+}
+#endif
+} // namespace
+
+juce::String ServiceRequest::getAllowedProtocol (const juce::String& address)
+{
+    AddressParts parts;
+
+    if (! splitAddress (address, parts))
+        return {};
+
+    if (parts.scheme.equalsIgnoreCase ("https"))
+        return "https";
+
+    if (parts.scheme.equalsIgnoreCase ("http") && (parts.host == "127.0.0.1" || parts.host == "[::1]"))
+        return "http";
+
+    return {};
+}
+
+bool ServiceRequest::mayRedirect (const juce::String& from, const juce::String& to)
+{
+    const auto before = getAllowedProtocol (from);
+    const auto after = getAllowedProtocol (to);
+    return before.isNotEmpty() && after.isNotEmpty() && ! (before == "https" && after == "http");
+}
 
 //==============================================================================
 ServiceRequest::ServiceRequest (const juce::URL& url, size_t maxReplyBytes)

@@ -1,4 +1,8 @@
 #include "core/StateManager.h"
+
+#include "core/FileLock.h"
+#include "core/RegularFile.h"
+#include "core/SettingsFile.h"
 #include "core/XmlReader.h"
 
 #include <clocale>
@@ -11,8 +15,6 @@
 #elif ! JUCE_WINDOWS
  #include <locale.h>
 #endif
-
-juce::InterProcessLock settingsLock { juce::String (JucePlugin_Manufacturer) + JucePlugin_Name + "Settings" };
 
 const juce::String presetFileWildcard { "*.preset" };
 
@@ -35,7 +37,7 @@ constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!" read little-endian
 constexpr int chunkHeaderBytes = 8;
 
 // A preset is well under a kilobyte; anything far larger is not one.
-constexpr int maxPresetFileBytes = 1 << 20;
+constexpr size_t maxPresetFileBytes = 1 << 20;
 
 juce::uint32 readLittleEndian32 (const juce::uint8* bytes)
 {
@@ -92,7 +94,7 @@ float legalValue (const juce::NormalisableRange<float>& range, double value)
 
 //==============================================================================
 StateManager::StateManager (juce::AudioProcessorValueTreeState& tree, juce::StringArray excluded)
-    : juce::PropertiesFile (withoutOwnSaving (makeSettingsOptions())),
+    : juce::PropertiesFile (juce::File(), withoutOwnSaving (makeSettingsOptions())),
       scaleSetting { "ScaleSetting",
                      1.0,
                      { { "50%", 0.5 },
@@ -108,6 +110,7 @@ StateManager::StateManager (juce::AudioProcessorValueTreeState& tree, juce::Stri
       apvts (tree),
       excludedIDs (std::move (excluded))
 {
+    loadSettings();
     lastSeenSettings = getAllProperties();
     defaultState = getState (true);
 
@@ -136,7 +139,10 @@ juce::PropertiesFile::Options StateManager::makeSettingsOptions()
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = &settingsLock;
+
+    // The framework would wait on its lock without end, in a folder that every user shares;
+    // the file's own lock is taken here instead (getLockFile).
+    options.processLock = nullptr;
     return options;
 }
 
@@ -145,6 +151,18 @@ juce::PropertiesFile::Options StateManager::withoutOwnSaving (juce::PropertiesFi
     settingsOptions.doNotSave = true;
     settingsOptions.millisecondsBeforeSaving = -1;
     return settingsOptions;
+}
+
+juce::File StateManager::getLockFile() const
+{
+    // Beside the file: one lock per user, and only for the processes that share this file.
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
+}
+
+double StateManager::getDoubleValue (juce::StringRef keyName, double defaultValue) const
+{
+    const juce::ScopedLock setLock (getLock());
+    return containsKey (keyName) ? readNumber (getValue (keyName)) : defaultValue;
 }
 
 //==============================================================================
@@ -176,43 +194,88 @@ void StateManager::propertyChanged()
 void StateManager::DelayedSave::timerCallback()
 {
     stopTimer();
-    owner.saveChangedSettings();
+
+    // A lock held elsewhere, or a full disk, may be gone by the next try.
+    if (! owner.saveChangedSettings())
+        startTimer (makeSettingsOptions().millisecondsBeforeSaving);
+}
+
+void StateManager::loadSettings()
+{
+    std::optional<juce::StringPairArray> values;
+
+    {
+        // Past the time-out the file is read anyway: every writer replaces it whole, so a
+        // reader without the lock still never sees half a file.
+        const FileLock fileLock (getLockFile(), settingsLockTimeoutMs);
+        values = SettingsFile::read (settingsFile);
+    }
+
+    // The file stays as it is until a setting is changed.
+    if (values.has_value())
+        getAllProperties().addArray (*values);
 }
 
 bool StateManager::saveChangedSettings()
 {
-    // The framework's order: the set's lock first, then the file lock. The inter-process
-    // lock does not keep this process's own threads apart, so a mutex does that.
-    static juce::CriticalSection writing;
+    juce::StringPairArray changes { false };
+    juce::StringArray removals;
 
-    const juce::ScopedLock setLock (getLock());
-
-    if (changedSettingKeys.isEmpty())
-        return true;
-
-    const juce::ScopedLock writeLock (writing);
-    const juce::InterProcessLock::ScopedLockType fileLock (settingsLock);
-
-    if (! fileLock.isLocked())
-        return false;
-
-    auto fileOptions = makeSettingsOptions();
-    fileOptions.millisecondsBeforeSaving = -1;
-    juce::PropertiesFile onDisk (getFile(), fileOptions);
-
-    for (const auto& key : changedSettingKeys)
     {
-        if (containsKey (key))
-            onDisk.setValue (key, getValue (key));
-        else
-            onDisk.removeValue (key);
+        const juce::ScopedLock setLock (getLock());
+
+        for (const auto& key : changedSettingKeys)
+        {
+            if (containsKey (key))
+                changes.set (key, getValue (key));
+            else
+                removals.add (key);
+        }
     }
 
-    if (! onDisk.save())
+    if (changes.size() == 0 && removals.isEmpty())
+        return true;
+
+    if (! settingsFile.getParentDirectory().createDirectory())
         return false;
 
-    changedSettingKeys.clear();
-    setNeedsToBeSaved (false);
+    {
+        // Held for the file's read and write only; the settings set stays free meanwhile.
+        const FileLock fileLock (getLockFile(), settingsLockTimeoutMs);
+
+        if (! fileLock.isLocked())
+            return false;
+
+        // A file that does not read is replaced by what this instance changed.
+        auto onDisk = SettingsFile::read (settingsFile).value_or (juce::StringPairArray { false });
+
+        onDisk.addArray (changes);
+
+        for (const auto& key : removals)
+            onDisk.remove (juce::StringRef (key));
+
+        if (! SettingsFile::write (settingsFile, onDisk))
+            return false;
+    }
+
+    // A key changed again while the file was written stays pending.
+    const juce::ScopedLock setLock (getLock());
+
+    for (int i = 0; i < changes.size(); ++i)
+    {
+        const auto& key = changes.getAllKeys()[i];
+
+        if (containsKey (key) && getValue (key) == changes.getAllValues()[i])
+            changedSettingKeys.removeString (key);
+    }
+
+    for (const auto& key : removals)
+        if (! containsKey (key))
+            changedSettingKeys.removeString (key);
+
+    if (changedSettingKeys.isEmpty())
+        setNeedsToBeSaved (false);
+
     return true;
 }
 
@@ -408,17 +471,11 @@ void StateManager::savePreset (const juce::File& presetFile)
 
 void StateManager::loadPreset (const juce::File& presetFile)
 {
-    // Read with a limit: a device file has no size to check beforehand.
-    juce::FileInputStream in (presetFile);
+    const auto bytes = RegularFile::read (presetFile, maxPresetFileBytes);
 
-    if (! in.openedOk())
+    if (! bytes.has_value())
         return;
 
-    juce::MemoryBlock bytes;
-
-    if (in.readIntoMemoryBlock (bytes, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
-        return;
-
-    if (auto xml = XmlReader::parse (bytes.getData(), bytes.getSize(), XmlReader::Encoding::detect, maxElementNesting))
+    if (auto xml = XmlReader::parse (bytes->getData(), bytes->getSize(), XmlReader::Encoding::detect, maxElementNesting))
         setState (xml.get());
 }

@@ -5,9 +5,6 @@
 #include <memory>
 #include <vector>
 
-/** Guards the settings file against other plug-in instances and processes. */
-extern juce::InterProcessLock settingsLock;
-
 /** File pattern of presets, shared by the dialogs and the presets menu. */
 extern const juce::String presetFileWildcard;
 
@@ -53,7 +50,22 @@ public:
     /** Writes the settings changed here and not yet saved. */
     ~StateManager() override;
 
+    /** Where the settings file lies and its format; files written here read with these options in the framework. */
     static juce::PropertiesFile::Options makeSettingsOptions();
+
+    /** How long the settings file's lock is waited for, in ms: past it a read goes ahead
+        without the lock and a save is tried again later. */
+    static constexpr int settingsLockTimeoutMs = 1000;
+
+    //==============================================================================
+    /** The settings file; hides the framework's. The base holds no file: the file is read and
+        written here, through the program's own XML reader and under a lock that is never waited
+        for without end, so the base's own reading and saving do nothing. */
+    const juce::File& getFile() const noexcept { return settingsFile; }
+
+    /** A setting read as the state's numbers are; hides the framework's, whose reading overflows
+        on long exponents, which a hand-edited file may hold. Any thread. */
+    double getDoubleValue (juce::StringRef keyName, double defaultValue = 0.0) const;
 
     //==============================================================================
     /** The current state; without the excluded parameters when excludeListed is true. Any thread. */
@@ -112,14 +124,19 @@ private:
     static juce::PropertiesFile::Options withoutOwnSaving (juce::PropertiesFile::Options options);
     void propertyChanged() override;
 
+    // A file that does not read leaves every setting at its default.
+    void loadSettings();
+
     // Writes the settings changed in this instance into the file as it is now, keeping
-    // what other instances wrote since this one read it.
+    // what other instances wrote since this one read it. False when it must be tried again.
     bool saveChangedSettings();
+    juce::File getLockFile() const;
     std::unique_ptr<juce::FileChooser> makePresetChooser (const juce::String& title) const;
 
     // Saves at once, or first asks whether an existing file may be replaced.
     void saveChosenPreset (const juce::File& presetFile, bool askBeforeReplacing);
 
+    const juce::File settingsFile { makeSettingsOptions().getDefaultFile() };
     juce::StringPairArray lastSeenSettings { false };
     juce::StringArray changedSettingKeys;
     DelayedSave delayedSave { *this };

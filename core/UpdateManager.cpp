@@ -1,113 +1,108 @@
 #include "core/UpdateManager.h"
 #include "core/ServiceRequest.h"
-#include "core/XmlReader.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <climits>
-#include <cstring>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
 // The real reply is a few hundred bytes. Anything far larger is not one.
 constexpr size_t maxReplyBytes = 64 * 1024;
-constexpr int maxReplyNesting = 32;
 
-// The framework's JSON parser recurses once per level, and reads integers of
-// 19 digits or more (and exponents of more than a few digits) into overflowing
-// integers. Text with any of these is refused before that parser sees it. The
-// count is rough where the text is not JSON, and only ever errs towards refusing.
-bool isSafeToParse (const juce::String& text, int maxNesting)
+using Json = nlohmann::json;
+
+// A value of the reply as the framework's var, so that it converts to text and to
+// bool as the reply rules expect ("2" and 2 are the same version, 1 is true). An
+// object or an array where a value belongs counts as missing.
+juce::var valueOf (const Json& object, const char* key)
 {
-    const auto isDigit = [] (juce::juce_wchar c) { return c >= '0' && c <= '9'; };
-    int depth = 0;
-    juce::juce_wchar quote = 0;
+    const auto found = object.find (key);
+
+    if (found == object.end())
+        return {};
+
+    switch (found->type())
+    {
+        case Json::value_t::boolean:
+            return found->get<bool>();
+
+        case Json::value_t::number_integer:
+            return (juce::int64) found->get<std::int64_t>();
+
+        case Json::value_t::number_unsigned:
+        {
+            const auto value = found->get<std::uint64_t>();
+            return value <= (std::uint64_t) std::numeric_limits<juce::int64>::max() ? juce::var ((juce::int64) value)
+                                                                                     : juce::var ((double) value);
+        }
+
+        case Json::value_t::number_float: // always finite: the library refuses a reply with a number too large
+            return found->get<double>();
+
+        case Json::value_t::string:
+        {
+            // The framework's strings end at a NUL, which the reply may hold escaped; it goes.
+            auto text = found->get<std::string>();
+            text.erase (std::remove (text.begin(), text.end(), '\0'), text.end());
+            return juce::String::fromUTF8 (text.data(), (int) text.size());
+        }
+
+        case Json::value_t::null:
+        case Json::value_t::object:
+        case Json::value_t::array:
+        case Json::value_t::binary:
+        case Json::value_t::discarded:
+            break;
+    }
+
+    return {};
+}
+
+juce::String textOf (const Json& object, const char* key) { return valueOf (object, key).toString(); }
+
+const Json noData = Json::object();
+
+bool isLineBreakOrTab (juce::juce_wchar c)
+{
+    return (c >= '\t' && c <= '\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// The reply's text as it may be shown: line breaks and tabs become blanks, the other
+// layout controls go, and the ends are trimmed.
+juce::String shownTextOf (const Json& object, const char* key)
+{
+    const auto text = textOf (object, key);
+    juce::String shown;
+    shown.preallocateBytes (text.getNumBytesAsUTF8());
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-
-                p.getAndAdvance();
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth >= maxNesting)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-        else if (isDigit (c))
-        {
-            int integerDigits = 1;
-
-            for (; isDigit (*p); ++p)
-                ++integerDigits;
-
-            if (*p == '.')
-                for (++p; isDigit (*p); ++p) {}
-
-            int exponentDigits = 0;
-
-            if (*p == 'e' || *p == 'E')
-            {
-                ++p;
-
-                if (*p == '+' || *p == '-')
-                    ++p;
-
-                for (; *p == '0'; ++p) {}
-
-                for (; isDigit (*p); ++p)
-                    ++exponentDigits;
-            }
-
-            if (integerDigits >= 19 || exponentDigits > 4)
-                return false;
-        }
+        if (isLineBreakOrTab (c))
+            shown += ' ';
+        else if (! UpdateManager::isLayoutControl (c))
+            shown += c;
     }
 
-    return true;
+    return shown.trim();
 }
 
-// The reply's text, or nothing when it is not UTF-8 text.
-juce::String decodeReply (const juce::MemoryBlock& bytes)
+juce::String titleOf (const Json& object, const char* key)
 {
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
-
-    if (size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
-        data += 3, size -= 3;
-
-    if (size == 0 || std::memchr (data, 0, size) != nullptr || ! XmlReader::isValidUtf8 (data, size))
-        return {};
-
-    return juce::String (juce::CharPointer_UTF8 (data), juce::CharPointer_UTF8 (data + size));
+    const auto title = shownTextOf (object, key);
+    return title.length() > UpdateManager::maxTitleLength ? title.substring (0, UpdateManager::maxTitleLength).trimEnd() : title;
 }
 
-// An object or an array where a value belongs counts as missing.
-juce::var valueOf (const juce::var& object, const char* key)
+juce::String linkOf (const Json& object, const char* key)
 {
-    auto value = object.getProperty (key, {});
-    return value.isObject() || value.isArray() ? juce::var() : value;
+    const auto link = shownTextOf (object, key);
+    return link.length() > UpdateManager::maxLinkLength ? juce::String() : link;
 }
-
-juce::String textOf (const juce::var& object, const char* key) { return valueOf (object, key).toString(); }
 
 // C atoi, but saturating at the int limits instead of overflowing.
 int readLeadingInt (const juce::String& text)
@@ -317,29 +312,33 @@ juce::MemoryBlock UpdateManager::fetchReply()
     return complete ? body : juce::MemoryBlock();
 }
 
+bool UpdateManager::isLayoutControl (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f)                           // C0, DEL and C1 controls
+           || c == 0x061c || c == 0x200e || c == 0x200f                    // bidirectional marks
+           || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) // embeddings, overrides, isolates
+           || c == 0x2028 || c == 0x2029 || c == 0xfeff;
+}
+
 UpdateManager::Findings UpdateManager::readReply (const juce::MemoryBlock& replyBytes)
 {
-    const auto reply = decodeReply (replyBytes);
-    juce::var parsed;
-    juce::var data;
-
-    const bool parses = reply.isNotEmpty() && isSafeToParse (reply, maxReplyNesting) && juce::JSON::parse (reply, parsed).wasOk();
-    bool valid = parses && (bool) valueOf (parsed, "success");
-
-    if (valid)
-    {
-        data = parsed.getProperty ("data", {});
-        valid = data.isObject();
-    }
+    // Strict JSON in UTF-8 (a leading byte-order mark is skipped). The library refuses
+    // malformed text and invalid UTF-8, reads numbers of any length without overflowing,
+    // and neither parses nor frees nested values recursively.
+    const auto* text = static_cast<const char*> (replyBytes.getData());
+    const auto parsed = Json::parse (text, text + replyBytes.getSize(), nullptr, false);
+    const auto found = parsed.find ("data");
+    const bool valid = (bool) valueOf (parsed, "success") && found != parsed.end() && found->is_object();
+    const auto& data = valid ? *found : noData; // a reference: copying a value copies it recursively
 
     Findings findings;
     findings.version = parseVersion (textOf (data, "version"));
-    findings.updateLink = textOf (data, "updateLink");
+    findings.updateLink = linkOf (data, "updateLink");
 
     if ((bool) valueOf (data, "isEnabled"))
     {
-        findings.offerTitle = textOf (data, "title");
-        findings.promoLink = textOf (data, "promoLink");
+        findings.offerTitle = titleOf (data, "title");
+        findings.promoLink = linkOf (data, "promoLink");
     }
 
     const auto& v = findings.version;

@@ -34,7 +34,8 @@ public:
     };
 
     //==============================================================================
-    /** The base address is scheme and host without a trailing slash. */
+    /** The base address is scheme and host without a trailing slash: https, or plain http
+        for 127.0.0.1 or [::1] only; a check of any other ends as "Connection error". */
     explicit UpdateManager (StateManager& settings,
                             const juce::String& serviceBaseAddress = PELLOMIR2_SERVICE_BASE_URL);
 
@@ -64,7 +65,19 @@ public:
     /** "1.2.3" -> 1, 2, 3; each part read like C atoi, but saturating instead of overflowing. */
     static Version parseVersion (const juce::String& text);
 
-    /** What one reply of the service says; not valid for anything but a well-formed, complete answer. */
+    /** Longest offer title kept, in characters; a longer one is cut. */
+    static constexpr int maxTitleLength = 200;
+
+    /** Longest link kept, in characters; a longer one counts as missing, since a cut link leads elsewhere. */
+    static constexpr int maxLinkLength = 500;
+
+    /** Characters that steer the layout instead of drawing a glyph: controls, bidirectional
+        marks, embeddings, overrides and isolates, line and paragraph separators, the
+        byte-order mark. No text kept from a reply holds one. */
+    static bool isLayoutControl (juce::juce_wchar c) noexcept;
+
+    /** What one reply of the service says; not valid for anything but a well-formed, complete answer.
+        Its texts are fit to be shown: no layout controls, and no longer than the limits above. */
     struct Findings
     {
         bool valid = false;

@@ -55,6 +55,9 @@ public:
     /** Text of the About item: with a note when a newer version (else an offer) is known. */
     static juce::String aboutItemText (bool updateKnown, bool offerKnown);
 
+    /** The main menu's About item for what these checks found, in the accent colour while it has a note. */
+    juce::PopupMenu::Item createAboutItem (const UpdateManager& updates);
+
     /** The scale actually applied for a stored value: 1 when not finite, else limited to the options. */
     static float limitScale (double storedScale);
 

@@ -31,10 +31,29 @@ juce::String Pellomir2AudioProcessorEditor::aboutItemText (bool updateKnown, boo
     return "About";
 }
 
+juce::PopupMenu::Item Pellomir2AudioProcessorEditor::createAboutItem (const UpdateManager& updates)
+{
+    const auto aboutText = aboutItemText (updates.updatesEnabled && updates.isUpdateAvailable(),
+                                          updates.offersEnabled && updates.isOfferAvailable());
+
+    // Made with its text: a default-made item has id 0 and can never be chosen.
+    juce::PopupMenu::Item about (aboutText);
+    const SafeEditor safeThis (this);
+    about.setAction ([safeThis]
+                     {
+                         if (safeThis != nullptr)
+                             safeThis->showAboutPage();
+                     });
+
+    if (aboutText.containsChar ('\n'))
+        about.setColour (findColour (CalventLookAndFeelV1::paletteColourId (1)));
+
+    return about;
+}
+
 juce::PopupMenu Pellomir2AudioProcessorEditor::createMainMenu()
 {
     auto& settings = processor.stateManager;
-    auto& updates = processor.updateManager;
     auto& undoManager = processor.undoManager;
     const SafeEditor safeThis (this);
 
@@ -119,21 +138,7 @@ juce::PopupMenu Pellomir2AudioProcessorEditor::createMainMenu()
                   });
     menu.addSeparator();
 
-    const auto aboutText = aboutItemText (updates.updatesEnabled && updates.isUpdateAvailable(),
-                                          updates.offersEnabled && updates.isOfferAvailable());
-
-    // Made with its text: a default-made item has id 0 and can never be chosen.
-    juce::PopupMenu::Item about (aboutText);
-    about.setAction ([safeThis]
-                     {
-                         if (safeThis != nullptr)
-                             safeThis->showAboutPage();
-                     });
-
-    if (aboutText.containsChar ('\n'))
-        about.setColour (findColour (CalventLookAndFeelV1::paletteColourId (1)));
-
-    menu.addItem (std::move (about));
+    menu.addItem (createAboutItem (processor.updateManager));
 
     menu.addItem ("Support", [] { LinkLauncher::openWebAddress (supportPageUrl); });
 

@@ -23,6 +23,18 @@ juce::File* privateHome = nullptr;
     std::abort();
 }
 
+// In memory where the system offers it: targets write a file per input, and disk syncs
+// would cost more than the parsing that is fuzzed.
+juce::File makePrivateHome()
+{
+    const juce::File memory ("/dev/shm");
+
+    if (! memory.isDirectory() || ! memory.hasWriteAccess())
+        return juce::File::createTempFile ("fuzz-home");
+
+    return memory.getChildFile ("fuzz-home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+}
+
 void writeSettingsWithoutChecks()
 {
     juce::PropertiesFile settings (StateManager::makeSettingsOptions());
@@ -40,7 +52,7 @@ void setUpOnce()
 {
     static const bool done = []
     {
-        privateHome = new juce::File (juce::File::createTempFile ("fuzz-home"));
+        privateHome = new juce::File (makePrivateHome());
         privateHome->createDirectory();
         setenv ("HOME", privateHome->getFullPathName().toRawUTF8(), 1);
         std::atexit ([] { privateHome->deleteRecursively(); });

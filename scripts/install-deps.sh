@@ -10,6 +10,7 @@ packages=(
     xvfb libx11-dev libxtst-dev
     xdotool x11-apps netpbm
     libexpat1-dev clang libclang-rt-14-dev locales
+    nlohmann-json3-dev
     calf-plugins libsleef-dev
 )
 

@@ -8,10 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${PELLOMIR2_FUZZ_SECONDS:-30}"
-targets=(StateChunkFuzzer:state-chunk:state.dict PresetFileFuzzer:preset-file:state.dict ServiceReplyFuzzer:service-reply:reply.dict)
+targets=(StateChunkFuzzer:state-chunk:state.dict PresetFileFuzzer:preset-file:state.dict
+         ServiceReplyFuzzer:service-reply:reply.dict SettingsFileFuzzer:settings-file:settings.dict)
 
 cmake --preset fuzz
-cmake --build --preset fuzz --target StateChunkFuzzer PresetFileFuzzer ServiceReplyFuzzer
+cmake --build --preset fuzz --target "${targets[@]%%:*}"
 
 export ASAN_OPTIONS="abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -124,7 +124,12 @@ juce::Colour CalventLookAndFeelV1::findPaletteColour (const juce::Component& com
 
 int CalventLookAndFeelV1::getPopupMenuItemHeight() const
 {
-    return (int) ((float) (int) unit * popupItemHeightInUnits);
+    return popupMenuItemHeightAt (unit);
+}
+
+int CalventLookAndFeelV1::popupMenuItemHeightAt (float pixelsPerUnit) const
+{
+    return (int) ((float) (int) pixelsPerUnit * popupItemHeightInUnits);
 }
 
 float CalventLookAndFeelV1::getFontHeight() const

@@ -91,7 +91,8 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
-    // Pop-up menus: every size follows the standard item height of the menu's options.
+    // Pop-up menus: every size follows the standard item height of the menu's
+    // options; a menu that sets none is sized for the base unit.
     juce::Font getPopupMenuItemFont (int itemHeight) const;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
@@ -147,6 +148,8 @@ private:
                                 bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
                                 const juce::String& text, const juce::Colour* textColour);
     int getComboBoxTextX (juce::ComboBox&) const;
+    int popupMenuItemHeightAt (float pixelsPerUnit) const;
+    int orStandardItemHeight (int requestedItemHeight) const;
 
     float thumbRadiusFor (float length) const { return juce::jmin (length * 0.2f, 6.0f); }
 

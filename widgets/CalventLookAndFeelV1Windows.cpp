@@ -194,8 +194,8 @@ void CalventLookAndFeelV1::drawPopupMenuItemWithOptions (juce::Graphics& g, cons
     // getNumItems counts no separators.
     const auto hasSubMenu = item.subMenu != nullptr && (item.itemID == 0 || item.subMenu->getNumItems() > 0);
 
-    drawPopupMenuItemImpl (g, area, options.getStandardItemHeight(), item.isSeparator, item.isEnabled, isHighlighted,
-                           item.isTicked, hasSubMenu, item.text, colour);
+    drawPopupMenuItemImpl (g, area, orStandardItemHeight (options.getStandardItemHeight()), item.isSeparator,
+                           item.isEnabled, isHighlighted, item.isTicked, hasSubMenu, item.text, colour);
 }
 
 void CalventLookAndFeelV1::drawPopupMenuItemImpl (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -257,8 +257,9 @@ void CalventLookAndFeelV1::drawPopupMenuItemImpl (juce::Graphics& g, const juce:
 }
 
 void CalventLookAndFeelV1::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                      int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+                                                      int requestedItemHeight, int& idealWidth, int& idealHeight)
 {
+    const auto standardMenuItemHeight = orStandardItemHeight (requestedItemHeight);
     const auto h = (float) standardMenuItemHeight;
 
     if (isSeparator)
@@ -288,7 +289,17 @@ void CalventLookAndFeelV1::getIdealPopupMenuItemSize (const juce::String& text, 
 
 int CalventLookAndFeelV1::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options& options)
 {
-    return juce::roundToInt ((float) options.getStandardItemHeight() * 0.24f);
+    return juce::roundToInt ((float) orStandardItemHeight (options.getStandardItemHeight()) * 0.24f);
+}
+
+int CalventLookAndFeelV1::orStandardItemHeight (int requestedItemHeight) const
+{
+    // The framework's own menus (the standalone's Options menu) set no height;
+    // sized by it, they would collapse to nothing.
+    if (requestedItemHeight > 0)
+        return requestedItemHeight;
+
+    return popupMenuItemHeightAt (baseUnit);
 }
 
 //==============================================================================

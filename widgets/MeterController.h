@@ -65,6 +65,9 @@ public:
     /** Message thread: one tick now, as the timer does it. */
     void refresh();
 
+    /** The period the timer was started with, in ms; 0 once stopped. */
+    int getTickIntervalMs() const noexcept { return getTimerInterval(); }
+
     /** A probe value (linear gain or ratio) in dB; zero, negative and non-finite values give the floor. */
     static float toDb (float gain) noexcept;
 

@@ -171,17 +171,21 @@ TEST_F (EditorTest, ScaleOutsideTheOptionsIsLimitedWhenApplied)
     }
 }
 
+// The stored text is read as the state's numbers are: an exponent past the double range is an
+// infinite scale, which counts as none, not the framework's overflow.
 TEST_F (EditorTest, StoredScaleIsReadWhenTheEditorOpens)
 {
     struct Case
     {
-        double stored;
+        const char* stored;
         int width, height;
         const char* ticked;
     };
 
-    const Case cases[] { { 0.8, 400, 520, nullptr }, { 0.0, 250, 325, nullptr }, { 1.0e9, 750, 975, nullptr },
-                         { 1.25, 625, 812, "125%" } };
+    const Case cases[] { { "0.8", 400, 520, nullptr },          { "0", 250, 325, nullptr },
+                         { "1e9", 750, 975, nullptr },          { "1.25", 625, 812, "125%" },
+                         { " 1.1e0 ", 550, 715, "110%" },       { "1e2147483648", 500, 650, nullptr },
+                         { "-1e2147483648", 500, 650, nullptr }, { "1e-2147483648", 250, 325, nullptr } };
 
     for (const auto& c : cases)
     {
@@ -192,7 +196,7 @@ TEST_F (EditorTest, StoredScaleIsReadWhenTheEditorOpens)
 
         EXPECT_EQ (editor->getWidth(), c.width);
         EXPECT_EQ (editor->getHeight(), c.height);
-        EXPECT_EQ (processor.stateManager.getDoubleValue ("ScaleSetting"), c.stored);
+        EXPECT_EQ (processor.stateManager.getValue ("ScaleSetting"), c.stored);
 
         const auto menu = editor->createMainMenu();
         juce::StringArray ticked;
@@ -257,6 +261,43 @@ TEST_F (EditorTest, TransportStartClearsTheHeldPeaks)
     EXPECT_FALSE (processor.transportStarted.load());
     EXPECT_LE (panel().inputMeter.getHeldPeakDb(), panel().meterRange.start);
     EXPECT_LE (panel().outputMeter.getHeldPeakDb(), panel().meterRange.start);
+}
+
+TEST_F (EditorTest, EachMeterReadsItsOwnProbe)
+{
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto push = [] (MeterProbe& probe, float level)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, 512);
+        probe.push (juce::dsp::AudioBlock<float> (buffer));
+    };
+
+    // A different level in each probe; the reduction is measured against the input.
+    push (processor.inputProbe, 0.5f);
+    push (processor.reductionProbe, 0.125f);
+    push (processor.outputProbe, 0.1f);
+    push (processor.filterProbe, 0.0316228f);
+    auto& p = panel();
+    p.meterController.refresh();
+
+    struct Case
+    {
+        const char* meter;
+        float shownDb, expectedDb;
+    };
+
+    const Case cases[] {
+        { "input meter", p.inputMeter.getHeldPeakDb(), -6.0206f },
+        { "output meter", p.outputMeter.getHeldPeakDb(), -20.0f },
+        { "reduction bar", p.outputMeter.getDifferenceChannel().getHeldMinimum(), -12.0412f },
+        { "ring around Processing", p.processingMeter.getLevelDb(), -30.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (c.shownDb, c.expectedDb, 0.01f) << c.meter;
 }
 
 //==============================================================================

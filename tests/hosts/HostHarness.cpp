@@ -1,11 +1,16 @@
 // Loads the built VST3 and LV2 bundles through the framework's own plug-in
 // hosting, as a host would, and checks what a host sees of them.
 #include "hosts/RenderCases.h"
+#include "support/AllocationCounter.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <limits>
 
 namespace
 {
@@ -92,6 +97,29 @@ juce::MemoryBlock pluginChunk (const juce::MemoryBlock& hostState)
         start = end;
     }
     return {};
+}
+
+/** The plug-in's own state chunk (the state XML) inside the host's blob, as text. */
+juce::String pluginStateText (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    const auto state = pluginChunk (hostState);
+    const auto offset = findChunk (state);
+    if (offset < 0)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (state.getData()) + offset;
+    juce::uint32 length = 0;
+    std::memcpy (&length, bytes + 4, 4);
+    return juce::String::fromUTF8 (bytes + 8, (int) juce::jmin ((size_t) length, state.getSize() - (size_t) offset - 8));
+}
+
+void fillWithTone (juce::AudioBuffer<float>& block, int blockIndex)
+{
+    for (int c = 0; c < block.getNumChannels(); ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (c, i, 0.5f * std::sin (0.3f * (float) (blockIndex * block.getNumSamples() + i) + (float) c));
 }
 
 class HostHarness : public ::testing::TestWithParam<Format>
@@ -273,6 +301,55 @@ TEST_P (HostHarness, RendersLikeTheProcessorInProcess)
     }
 }
 
+// A NaN from the host reaches the plug-in through the VST3 controller's
+// setParamNormalized and the process call's parameter changes, and through the
+// LV2 wrapper's messages: the plug-in keeps its last value and plays on.
+// The framework's LV2 wrapper rounds a choice's NaN to the first choice before
+// the plug-in sees it, so there only the continuous and on/off ones are sent NaN.
+TEST_P (HostHarness, NaNFromTheHostLeavesTheLastValue)
+{
+    plugin->setRateAndBufferSizeDetails (renders::sampleRate, renders::blockSize);
+    plugin->prepareToPlay (renders::sampleRate, renders::blockSize);
+    juce::AudioBuffer<float> block (2, renders::blockSize);
+    juce::MidiBuffer midi;
+    auto blockIndex = 0;
+    const auto play = [&] (int blocks)
+    {
+        auto broken = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            fillWithTone (block, blockIndex++);
+            plugin->processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    broken += std::isfinite (block.getSample (c, i)) ? 0 : 1;
+        }
+        pump();
+        return broken;
+    };
+
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (parameter == plugin->getBypassParameter()
+            || (! GetParam().isVst3 && parameter->isDiscrete() && ! parameter->isBoolean()))
+            continue;
+
+        SCOPED_TRACE (parameter->getName (100));
+        parameter->setValueNotifyingHost (0.25f);
+        play (2);
+        const auto before = pluginStateText (*plugin);
+        ASSERT_TRUE (before.isNotEmpty());
+
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (play (4), 0) << "samples not finite";
+        EXPECT_EQ (pluginStateText (*plugin), before) << "the NaN changed the plug-in's values";
+
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        EXPECT_EQ (play (4), 0) << "samples not finite after a valid value";
+    }
+    plugin->releaseResources();
+}
+
 // The host gets the plug-in's own editor, at the size of the GUI scale setting.
 TEST_P (HostHarness, EditorOpensAtItsBaseSize)
 {
@@ -293,6 +370,62 @@ TEST_P (HostHarness, EditorOpensAtItsBaseSize)
 INSTANTIATE_TEST_SUITE_P (Formats, HostHarness,
                           ::testing::Values (Format { "VST3", true }, Format { "LV2", false }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// The VST3's own process call, counted on its own: the harness fills in the
+// process data before counting, so nothing of the host side is in the count.
+TEST (Vst3ProcessCall, AllocatesNothing)
+{
+    auto plugin = load (Format { "VST3", true });
+    ASSERT_NE (plugin, nullptr);
+    plugin->setRateAndBufferSizeDetails (renders::sampleRate, renders::blockSize);
+    plugin->prepareToPlay (renders::sampleRate, renders::blockSize);
+
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)),
+               Steinberg::kResultOk);
+
+    juce::AudioBuffer<float> input (2, renders::blockSize), output (2, renders::blockSize);
+    output.clear();
+    std::array<float*, 2> inputChannels { input.getWritePointer (0), input.getWritePointer (1) };
+    std::array<float*, 2> outputChannels { output.getWritePointer (0), output.getWritePointer (1) };
+    Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
+    inputBus.numChannels = 2;
+    inputBus.channelBuffers32 = inputChannels.data();
+    outputBus.numChannels = 2;
+    outputBus.channelBuffers32 = outputChannels.data();
+
+    Steinberg::Vst::ProcessData data;
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = renders::blockSize;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputBus;
+    data.outputs = &outputBus;
+
+    constexpr int blocks = 16;
+    std::array<Steinberg::tresult, blocks> results {};
+    std::int64_t allocations = 0, releases = 0;
+    fillWithTone (input, 0);
+    processor->process (data); // the first call may size what the wrapper keeps
+    {
+        const ScopedAllocationCheck check;
+        for (auto& result : results)
+            result = processor->process (data);
+        allocations = check.getNumAllocations();
+        releases = check.getNumDeallocations();
+    }
+    processor->release();
+
+    for (const auto result : results)
+        EXPECT_EQ (result, Steinberg::kResultTrue);
+    EXPECT_EQ (allocations, 0) << "in " << blocks << " process calls";
+    EXPECT_EQ (releases, 0) << "in " << blocks << " process calls";
+    EXPECT_GT (output.getMagnitude (0, renders::blockSize), 0.01f) << "the plug-in did not play";
+    plugin->releaseResources();
+}
 
 int main (int argc, char** argv)
 {

@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <limits>
 #include <map>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -196,6 +204,227 @@ TEST (StateSettings, InstancesKeepEachOthersChanges)
     EXPECT_EQ (saved->getDoubleValue ("ScaleSetting", 1.0), 1.25);
     EXPECT_TRUE (saved->getBoolValue ("UpdatesSetting", false));
     EXPECT_TRUE (saved->containsKey ("UpdatesSetting"));
+}
+
+namespace
+{
+juce::File settingsFile() { return StateManager::makeSettingsOptions().getDefaultFile(); }
+
+void writeSettingsFile (const std::string& bytes)
+{
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
+}
+
+std::string settingsFileBytes()
+{
+    juce::MemoryBlock bytes;
+    settingsFile().loadFileAsData (bytes);
+    return bytes.toString().toStdString();
+}
+} // namespace
+
+// Every instance reads the file as it is made, so a damaged one must neither crash nor hang it.
+TEST (StateSettings, DamagedFilesReadAsDefaultsAndStayUntilASettingChanges)
+{
+    const std::string valid = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n"
+                              "  <VALUE name=\"ScaleSetting\" val=\"1.25\"/>\r\n  <VALUE name=\"UpdatesSetting\" val=\"0\"/>\r\n"
+                              "</PROPERTIES>\r\n";
+    std::string deep = "<PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<VALUE>";
+
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        { "self-referencing entity", R"(<!DOCTYPE PROPERTIES [<!ENTITY a "x&a;">]><PROPERTIES><VALUE name="ScaleSetting" val="&a;"/></PROPERTIES>)" },
+        { "nested 100000 deep", deep },
+        { "processing instruction followed by text", valid + "<?note?>x" },
+        { "invalid UTF-8 lead byte at the end", "<E a=\"\xff" },
+        { "cut short", valid.substr (0, valid.size() / 2) },
+        { "empty", "" },
+        { "another root", R"(<SETTINGS><VALUE name="ScaleSetting" val="1.25"/></SETTINGS>)" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ScopedFreshHome home;
+        ParameterTreeHost host;
+        writeSettingsFile (row.bytes);
+
+        {
+            StateManager state (host.apvts, getExcludedParameterIDs());
+            EXPECT_EQ (state.getAllProperties().size(), 0);
+            EXPECT_EQ (state.getDoubleValue (state.scaleSetting.key, 1.0), 1.0);
+            EXPECT_TRUE (state.getBoolValue (state.updatesSetting.key, true));
+        }
+
+        EXPECT_TRUE (settingsFileBytes() == row.bytes) << "kept while nothing changed";
+
+        {
+            StateManager state (host.apvts, getExcludedParameterIDs());
+            state.setValue (state.offersSetting.key, false);
+        }
+
+        juce::PropertiesFile reread (StateManager::makeSettingsOptions());
+        EXPECT_EQ (reread.getAllProperties().size(), 1);
+        EXPECT_EQ (reread.getValue ("OffersSetting"), "0");
+    }
+}
+
+// Existing users' files read here, and files written here read in the framework.
+TEST (StateSettings, FileFormatIsTheFrameworksBothWays)
+{
+    ScopedFreshHome home;
+    ParameterTreeHost host;
+    juce::XmlElement xmlValue ("Window");
+    xmlValue.setAttribute ("bounds", "1 2 3 4");
+
+    {
+        juce::PropertiesFile framework (StateManager::makeSettingsOptions());
+        framework.setValue ("ScaleSetting", 1.1);
+        framework.setValue ("TooltipSetting", true);
+        framework.setValue ("Other", "kept <&> \"as\" \u00e9crit");
+        framework.setValue ("AsXml", &xmlValue);
+        ASSERT_TRUE (framework.save());
+    }
+
+    const auto frameworkValues = juce::PropertiesFile (StateManager::makeSettingsOptions()).getAllProperties();
+
+    {
+        StateManager state (host.apvts, getExcludedParameterIDs());
+        EXPECT_TRUE (state.getAllProperties() == frameworkValues) << state.getAllProperties().getDescription();
+        EXPECT_EQ (state.getDoubleValue (state.scaleSetting.key, 1.0), 1.1);
+        EXPECT_TRUE (state.getBoolValue (state.tooltipSetting.key, false));
+        state.setValue (state.offersSetting.key, false);
+    }
+
+    const auto ours = settingsFileBytes();
+    juce::PropertiesFile framework (StateManager::makeSettingsOptions());
+    auto expected = frameworkValues;
+    expected.set ("OffersSetting", "0");
+    EXPECT_TRUE (framework.getAllProperties() == expected) << framework.getAllProperties().getDescription();
+
+    ASSERT_TRUE (framework.save());
+    EXPECT_EQ (settingsFileBytes(), ours) << "written byte for byte as the framework writes it";
+}
+
+namespace
+{
+// Another process holding the settings lock, as one that hangs or is slow inside it would.
+// flock(1) takes the same kind of lock as the program.
+class LockHolder
+{
+public:
+    explicit LockHolder (const juce::File& lockFile)
+    {
+        held.create();
+        const juce::StringArray command { "flock", "-x", lockFile.getFullPathName(), "sh", "-c",
+                                          "echo locked; while [ -e \"$1\" ]; do sleep 0.05; done", "sh",
+                                          held.getFullPathName() };
+        char answer[8] {};
+        holding = process.start (command, juce::ChildProcess::wantStdOut) && process.readProcessOutput (answer, 7) == 7
+                  && juce::String (answer) == "locked\n";
+    }
+
+    ~LockHolder() { release(); }
+
+    void release()
+    {
+        held.deleteFile();
+        process.waitForProcessToFinish (5000);
+    }
+
+    bool isHolding() const { return holding; }
+
+private:
+    juce::File held { juce::File::createTempFile ("held") };
+    juce::ChildProcess process;
+    bool holding = false;
+};
+
+double millisecondsSince (double start) { return juce::Time::getMillisecondCounterHiRes() - start; }
+
+void pumpFor (double milliseconds, std::function<bool()> until = [] { return false; })
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    while (millisecondsSince (start) < milliseconds && ! until())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+} // namespace
+
+TEST (StateSettings, ALockHeldByAnotherProcessDelaysInstancesOnlyBriefly)
+{
+    ScopedFreshHome home;
+    ParameterTreeHost host;
+    writeSettingsFile (R"(<PROPERTIES><VALUE name="ScaleSetting" val="1.25"/></PROPERTIES>)");
+    const auto savedTooltips = [] { return juce::String (settingsFileBytes()).contains ("TooltipSetting"); };
+
+    // One lock per user, beside the file.
+    LockHolder holder (settingsFile().getSiblingFile ("Pellomir 2.settings.lock"));
+    ASSERT_TRUE (holder.isHolding());
+
+    const auto constructing = juce::Time::getMillisecondCounterHiRes();
+    auto state = std::make_unique<StateManager> (host.apvts, getExcludedParameterIDs());
+    EXPECT_LT (millisecondsSince (constructing), 2000.0);
+    EXPECT_EQ (state->getDoubleValue (state->scaleSetting.key, 1.0), 1.25) << "read without the lock in the end";
+
+    // The delayed save (3 s) waits about a second for the lock, gives up, and tries again later.
+    state->setValue (state->tooltipSetting.key, true);
+    pumpFor (4500.0);
+    EXPECT_FALSE (savedTooltips()) << "written while another process held the lock";
+
+    holder.release();
+    pumpFor (6000.0, savedTooltips);
+    EXPECT_TRUE (savedTooltips()) << "not written once the lock was free";
+
+    // The save at destruction does not wait for long either.
+    LockHolder again (settingsFile().getSiblingFile ("Pellomir 2.settings.lock"));
+    ASSERT_TRUE (again.isHolding());
+    state->setValue (state->offersSetting.key, false);
+    const auto destroying = juce::Time::getMillisecondCounterHiRes();
+    state.reset();
+    EXPECT_LT (millisecondsSince (destroying), 2000.0);
+}
+
+// The framework's number reading overflows on long exponents; settings read as the state does.
+TEST (StateSettings, NumbersReadAsTheStatesNumbers)
+{
+    ScopedFreshHome home;
+    ParameterTreeHost host;
+    StateManager state (host.apvts, getExcludedParameterIDs());
+    const auto infinity = std::numeric_limits<double>::infinity();
+
+    struct Row
+    {
+        const char* text;
+        double number;
+    };
+    const Row rows[] = {
+        { "1.25", 1.25 },
+        { "0.9", 0.9 },
+        { "1e2147483648", infinity },
+        { "-1e2147483648", -infinity },
+        { "1e-2147483648", 0.0 },
+        { " +1.1x", 1.1 },
+        { "abc", 0.0 },
+        { "0x10", 0.0 },
+        { "", 0.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        state.setValue ("Key", row.text);
+        EXPECT_EQ (state.getDoubleValue ("Key", 7.0), row.number);
+    }
+
+    EXPECT_EQ (state.getDoubleValue ("Absent", 7.0), 7.0);
 }
 
 //==============================================================================
@@ -548,6 +777,38 @@ TEST_F (StateTest, BadPresetFilesChangeNothing)
 
     state.loadPreset (presetsFolder());
     expectValues (otherValues);
+}
+
+// A pipe would hold open() until a writer came: swapped in after the menu's scan, or chosen in
+// the load dialog, it must not block the message thread.
+TEST_F (StateTest, PresetsThatAreNotRegularFilesAreRefusedWithoutWaiting)
+{
+    set (otherValues);
+    const auto pipe = scratch ("pipe.preset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto linkToPipe = scratch ("link to a pipe.preset");
+    ASSERT_TRUE (pipe.createSymbolicLink (linkToPipe, true));
+    const auto linkToDevice = scratch ("link to a device.preset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToDevice, true));
+
+    for (const auto& preset : { pipe, linkToPipe, linkToDevice, presetsFolder() })
+    {
+        SCOPED_TRACE (preset.getFileName());
+        auto loading = std::async (std::launch::async, [&] { state.loadPreset (preset); });
+
+        if (loading.wait_for (std::chrono::seconds (2)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "waited for a writer";
+
+            // A writer that comes and goes lets the waiting open() return.
+            const auto writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close (writer);
+        }
+
+        loading.wait();
+        expectValues (otherValues);
+    }
 }
 
 // Hand-made presets in other encodings, and with a blank line before the declaration, still load.

@@ -110,6 +110,11 @@ std::string StubServer::http (const std::string& body, const std::string& status
            + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+std::string StubServer::redirect (const std::string& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
 bool StubServer::waitForRequests (size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> guard (mutex);

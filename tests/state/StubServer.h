@@ -45,6 +45,9 @@ public:
     /** A reply with a JSON content type and a length. */
     static std::string http (const std::string& body, const std::string& status = "200 OK");
 
+    /** A "302 Found" to the given address, which may be relative. */
+    static std::string redirect (const std::string& location);
+
     /** A local port on which nothing listens. */
     static juce::String refusingBaseAddress();
 

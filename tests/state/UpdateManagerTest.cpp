@@ -1,3 +1,4 @@
+#include "core/ServiceRequest.h"
 #include "core/UpdateManager.h"
 #include "state/ScopedFreshHome.h"
 #include "state/StubServer.h"
@@ -182,14 +183,24 @@ TEST_F (UpdateCheck, RepliesAreValidatedInOrder)
         { "offer switch an array", reply ("{" + current + R"(, "isEnabled": [true], "title": "Sale", "promoLink": "p"})"), true, "", "" },
         { "numbers and booleans as text", reply (R"({"version": 1.1, "updateLink": 7, "isEnabled": 1, "title": true, "promoLink": "p"})"),
           true, "7", "1" },
-        // Literals that overflow the parser's integers are never handed to it.
-        { "integer of 19 digits", reply ("{" + newer + R"(, "id": 1000000000000000000})"), false, "", "" },
-        { "negative integer of 25 digits", reply ("{" + newer + R"(, "id": -1234567890123456789012345})"), false, "", "" },
-        { "integer of 18 digits", reply ("{" + newer + R"(, "id": 100000000000000000})"), true, link, "" },
+        // Integers of any length are read without overflowing; a number too large for a double fails the reply.
+        { "integer of 19 digits", reply ("{" + newer + R"(, "id": 1000000000000000000})"), true, link, "" },
+        { "negative integer of 25 digits", reply ("{" + newer + R"(, "id": -1234567890123456789012345})"), true, link, "" },
         { "exponent of 10 digits", reply ("{" + newer + R"(, "id": 1e4294967296})"), false, "", "" },
         { "long number inside a string", reply ("{" + newer + R"(, "id": "1e4294967296 12345678901234567890"})"), true, link, "" },
+        // Only JSON is read: a minus must be followed by a digit, strings are in double quotes.
+        { "minus, a letter, 18 zeros", reply ("{" + newer + R"(, "id": -a000000000000000000})"), false, "", "" },
+        { "minus, a byte-order mark, 18 zeros", reply ("{" + newer + ", \"id\": -\xef\xbb\xbf" "000000000000000000}"), false, "",
+          "" },
+        { "minus, U+10FFFF, 18 zeros", reply ("{" + newer + ", \"id\": -\xf4\x8f\xbf\xbf" "000000000000000000}"), false, "", "" },
+        { "single quotes", StubServer::http ("{'success': true, 'data': {'version': '1.0.1', 'updateLink': 'u'}}"), false, "", "" },
+        { "text after the reply", StubServer::http (R"({"success": true, "data": {)" + newer + "}} x"), false, "", "" },
         { "not UTF-8", reply ("{" + newer + ", \"id\": \"\xff\"}"), false, "", "" },
+        { "lone surrogate escape", reply ("{" + newer + R"(, "id": "\ud800"})"), false, "", "" },
         { "only a byte-order mark", StubServer::http ("\xef\xbb\xbf"), false, "", "" },
+        { "byte-order mark first", StubServer::http ("\xef\xbb\xbf{\"success\": true, \"data\": {" + newer + "}}"), true, link, "" },
+        { "deeply nested, closed", reply ("{" + newer + ", \"x\": " + std::string (30000, '[') + std::string (30000, ']') + "}"), true,
+          link, "" },
     };
 
     for (const auto& row : rows)
@@ -392,5 +403,159 @@ TEST_F (UpdateCheck, DestructionEndsAStalledCheck)
         manager.reset();
         EXPECT_LT (juce::Time::getMillisecondCounter() - before, 500u);
         EXPECT_EQ (rowListener.completed, 1);
+    }
+}
+
+//==============================================================================
+// Texts from the service are drawn on the About page and in its tooltips.
+TEST (UpdateReply, TextsAreFitToShow)
+{
+    const auto longTitle = std::string (60000, 'x');
+    const auto longLink = "https://example.invalid/" + std::string (UpdateManager::maxLinkLength, 'p');
+    const auto longestLink = longLink.substr (0, (size_t) UpdateManager::maxLinkLength);
+
+    struct Row
+    {
+        const char* name;
+        std::string title, promoLink, updateLink; // as JSON string contents
+        juce::String expectedTitle, expectedPromoLink, expectedUpdateLink;
+    };
+    const juce::String sale ("Sale");
+    const juce::String cutTitle = juce::String::repeatedString ("x", UpdateManager::maxTitleLength);
+    const Row rows[] = {
+        { "plain", "Sale", "https://example.invalid/p", "https://example.invalid/u", sale, "https://example.invalid/p",
+          "https://example.invalid/u" },
+        { "title of 60,000 characters", longTitle, "p", "u", cutTitle, "p", "u" },
+        { "cut after controls are dropped", std::string (199, 'x') + "\\u202e\\u0007yz", "p", "u", cutTitle.dropLastCharacters (1) + "y",
+          "p", "u" },
+        { "controls and bidirectional marks", "\\u0007S\\u001ba\\u007f\\u009bl\\u202ee\\u200f\\u2066\\u061c\\ufeff", "p", "u", sale, "p", "u" },
+        { "line breaks and tabs become blanks", "Big\\nSale\\tnow\\u2028here\\r", "p", "u", "Big Sale now here", "p", "u" },
+        { "letters of any script stay",
+          "\\u05de\\u05d1\\u05e6\\u05e2 \\u0639\\u0631\\u0636 \\ud83c\\udf89", "p", "u",
+          juce::String (juce::CharPointer_UTF8 ("\xd7\x9e\xd7\x91\xd7\xa6\xd7\xa2 \xd8\xb9\xd8\xb1\xd8\xb6 \xf0\x9f\x8e\x89")), "p", "u" },
+        { "only controls: no title", "\\u202e\\u0000", "p", "u", "", "p", "u" },
+        { "links lose their controls", "Sale", "https://example.invalid/\\u202ep", "https://example.invalid/\\u0000u", sale,
+          "https://example.invalid/p", "https://example.invalid/u" },
+        { "longest link kept", "Sale", longestLink, longestLink, sale, longestLink, longestLink },
+        { "a longer link is missing, not cut", "Sale", longLink, longLink, sale, "", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto json = R"({"success": true, "data": {"version": "1.0.1", "isEnabled": true, "title": ")" + row.title
+                          + R"(", "promoLink": ")" + row.promoLink + R"(", "updateLink": ")" + row.updateLink + "\"}}";
+        const auto findings = UpdateManager::readReply (juce::MemoryBlock (json.data(), json.size()));
+
+        EXPECT_EQ (findings.valid, row.expectedUpdateLink.isNotEmpty());
+        EXPECT_EQ (findings.updateLink, row.expectedUpdateLink);
+        EXPECT_EQ (findings.offerTitle, row.expectedTitle);
+        EXPECT_EQ (findings.promoLink, row.expectedPromoLink);
+    }
+}
+
+//==============================================================================
+TEST (ServiceAddresses, HttpsOnlyButForLoopback)
+{
+    struct Row
+    {
+        const char* address;
+        const char* protocol; // empty: refused
+    };
+    const Row rows[] = {
+        { PELLOMIR2_SERVICE_BASE_URL "/plugins/pellomir%202/offer", "https" },
+        { "HTTPS://Service.Example.Invalid/x", "https" },
+        { "https://127.0.0.1:8443/x", "https" },
+        { "http://127.0.0.1:8080/x", "http" },
+        { "http://[::1]:8080/x", "http" },
+        { "http://service.example.invalid/x", "" },
+        { "http://localhost:8080/x", "" },
+        { "http://127.0.0.1.example.invalid/x", "" },
+        { "http://127.0.0.1@example.invalid/x", "" },
+        { "http://example.invalid/#@127.0.0.1", "" },
+        { "ftp://127.0.0.1/x", "" },
+        { "file:///etc/passwd", "" },
+        { "//127.0.0.1/x", "" },
+        { "", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.address);
+        EXPECT_EQ (ServiceRequest::getAllowedProtocol (row.address), row.protocol);
+    }
+}
+
+TEST (ServiceAddresses, RedirectsNeverDropToHttp)
+{
+    struct Row
+    {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const Row rows[] = {
+        { "https://service.example.invalid/x", "https://cdn.example.invalid/y", true },
+        { "https://service.example.invalid/x", "http://cdn.example.invalid/y", false },
+        { "https://service.example.invalid/x", "http://127.0.0.1:8080/y", false },
+        { "https://service.example.invalid/x", "http://[::1]:8080/y", false },
+        { "https://127.0.0.1:8443/x", "http://127.0.0.1:8080/y", false },
+        { "https://service.example.invalid/x", "ftp://cdn.example.invalid/y", false },
+        { "http://127.0.0.1:8080/x", "http://127.0.0.1:8081/y", true },
+        { "http://127.0.0.1:8080/x", "http://[::1]:8081/y", true },
+        { "http://127.0.0.1:8080/x", "https://service.example.invalid/y", true },
+        { "http://127.0.0.1:8080/x", "http://localhost:8081/y", false },
+        { "http://127.0.0.1:8080/x", "http://service.example.invalid/y", false },
+        { "http://service.example.invalid/x", "https://service.example.invalid/y", false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.from) + " -> " + row.to);
+        EXPECT_EQ (ServiceRequest::mayRedirect (row.from, row.to), row.allowed);
+    }
+}
+
+// End to end over loopback http (no TLS stub here): each hop is checked before it is taken.
+TEST_F (UpdateCheck, RedirectsAreFollowedOnlyToAllowedAddresses)
+{
+    const auto found = reply (R"({"version": "1.0.1", "updateLink": "u"})");
+
+    struct Row
+    {
+        const char* name;
+        bool baseByHostName;  // the first stub addressed as localhost instead of 127.0.0.1
+        int relativeHops;     // redirects of the first stub to itself
+        const char* target;   // then a redirect to this, "%d" the second stub's port; null: the reply itself
+        bool valid;
+        size_t firstRequests; // requests that reached the first stub
+        size_t secondRequests;
+    };
+    const Row rows[] = {
+        { "to another loopback address", false, 0, "http://127.0.0.1:%d/next", true, 1, 1 },
+        { "five redirects", false, 4, "http://127.0.0.1:%d/next", true, 5, 1 },
+        { "six redirects", false, 5, "http://127.0.0.1:%d/next", false, 6, 0 },
+        { "to plain http by host name", false, 0, "http://localhost:%d/next", false, 1, 0 },
+        { "to another protocol", false, 0, "ftp://127.0.0.1:%d/next", false, 1, 0 },
+        { "plain http base by host name", true, 0, nullptr, false, 0, 0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        StubServer second ({ found });
+        const auto port = second.baseAddress().fromLastOccurrenceOf (":", false, false).getIntValue();
+
+        std::vector<std::string> replies ((size_t) row.relativeHops, StubServer::redirect ("/hop"));
+        replies.push_back (row.target != nullptr ? StubServer::redirect (juce::String::formatted (row.target, port).toStdString()) : found);
+        StubServer first (replies);
+        const auto base = row.baseByHostName ? first.baseAddress().replace ("127.0.0.1", "localhost") : first.baseAddress();
+
+        listener.completedEvent.reset();
+        const auto manager = checkedManager (base);
+
+        EXPECT_EQ (manager->getStatusText(), row.valid ? newVersionText : juce::String ("Connection error"));
+        EXPECT_EQ (first.requestLines().size(), row.firstRequests);
+        EXPECT_EQ (second.requestLines().size(), row.secondRequests);
     }
 }

@@ -14,11 +14,12 @@ protected:
     }
 
     // One item drawn into a transparent 200 x 40 image, at the standard height 40.
-    juce::Image drawItem (const juce::PopupMenu::Item& item, bool highlighted)
+    juce::Image drawItem (const juce::PopupMenu::Item& item, bool highlighted,
+                          const juce::PopupMenu::Options& options = optionsWithHeight (40))
     {
         juce::Image image (juce::Image::ARGB, 200, 40, true);
         juce::Graphics g (image);
-        lookAndFeel.drawPopupMenuItemWithOptions (g, { 0, 0, 200, 40 }, highlighted, item, optionsWithHeight (40));
+        lookAndFeel.drawPopupMenuItemWithOptions (g, { 0, 0, 200, 40 }, highlighted, item, options);
         return image;
     }
 
@@ -50,7 +51,8 @@ TEST_F (MenuDrawingTest, MetricsFollowTheStandardItemHeight)
     EXPECT_NEAR (lookAndFeel.getPopupMenuItemFont (40).getHeight(), 18.24f, 1.0e-3f);
     EXPECT_EQ (lookAndFeel.getPopupMenuItemFont (40).getTypefacePtr(), lookAndFeel.getRegularTypeface());
     EXPECT_EQ (lookAndFeel.getPopupMenuBorderSizeWithOptions (optionsWithHeight (40)), 10);
-    EXPECT_EQ (lookAndFeel.getPopupMenuBorderSizeWithOptions (optionsWithHeight (0)), 0);
+    EXPECT_EQ (lookAndFeel.getPopupMenuBorderSizeWithOptions (juce::PopupMenu::Options()), 10)
+        << "a menu without a standard height is sized for the base unit";
 
     const auto font = lookAndFeel.getPopupMenuItemFont (40);
     const auto widthOf = [&font] (const char* text) { return (int) std::ceil (font.getStringWidthFloat (text)); };
@@ -68,9 +70,9 @@ TEST_F (MenuDrawingTest, MetricsFollowTheStandardItemHeight)
         { "Load preset", false, 40, widthOf ("Load preset") + 80, 40 },
         { "About\nupdate available", false, 40, widthOf ("update available") + 80, 60 },
         { "A much longer first line\nshort", false, 40, widthOf ("A much longer first line") + 80, 60 },
-        // A menu shown without a standard height collapses; every menu of the program sets one.
-        { "", true, 0, 0, 0 },
-        { "Load preset", false, 0, -1, 0 },
+        // The framework's own menus set no standard height: sized for the base unit, not collapsed.
+        { "", true, 0, 80, 10 },
+        { "Load preset", false, 0, widthOf ("Load preset") + 80, 40 },
     };
 
     for (const auto& c : cases)
@@ -79,12 +81,20 @@ TEST_F (MenuDrawingTest, MetricsFollowTheStandardItemHeight)
         int width = -1, height = -1;
         lookAndFeel.getIdealPopupMenuItemSize (c.text, c.separator, c.itemHeight, width, height);
 
-        if (c.expectedWidth >= 0)
-        {
-            EXPECT_EQ (width, c.expectedWidth);
-        }
+        EXPECT_EQ (width, c.expectedWidth);
         EXPECT_EQ (height, c.expectedHeight);
     }
+}
+
+TEST_F (MenuDrawingTest, ItemOfAMenuWithoutAHeightIsDrawnForTheBaseUnit)
+{
+    lookAndFeel.unit = 41.76f;
+    const auto drawn = drawItem (item ("Audio/MIDI Settings..."), false, juce::PopupMenu::Options());
+    const auto expected = drawItem (item ("Audio/MIDI Settings..."), false);
+
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ (drawn.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y;
 }
 
 TEST_F (MenuDrawingTest, ItemBlockIsInsetByTheItemHeight)

@@ -189,6 +189,51 @@ TEST_F (MeterComponentsTest, APeakShowsAtOnceGlidesDownAndStaysHeldUntilClicked)
     EXPECT_EQ (meter.getValueLabel().getText(), "-Inf");
 }
 
+TEST_F (MeterComponentsTest, RmsBarAndKnobRingRiseAtOnceAndGlideDown)
+{
+    ParameterTreeHost host;
+    ParameterKnob knob (host.apvts, "Processing");
+    LevelMeter input (1, 2, meterRange, 30.0f);
+    KnobMeter ring (knob, 3, processingRange, 30.0f);
+
+    // Row 1 carries the RMS to the input meter, row 3 the peak to the ring.
+    const auto rmsTable = [] (float db)
+    {
+        return Table { {}, { { silentDb, db }, { silentDb, db } } };
+    };
+    const auto ringTable = [] (float db) { return Table { {}, {}, {}, peaksRow ({ db, db }) }; };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (float)> tick;
+        std::function<float()> shown;
+        float floorDb;
+    };
+
+    const Case cases[] {
+        { "RMS bar", [&] (float db) { input.levelsUpdated (rmsTable (db)); },
+          [&] { return levelBar (input, 0).getRmsDb(); }, meterRange.start },
+        { "knob ring", [&] (float db) { ring.levelsUpdated (ringTable (db)); }, [&] { return ring.getLevelDb(); },
+          processingRange.start },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.tick (-12.0f);
+        EXPECT_FLOAT_EQ (c.shown(), -12.0f) << "a rise shows at once";
+
+        // Down to the floor in 15 equal steps, one per silent tick.
+        for (int tick = 1; tick <= 15; ++tick)
+        {
+            c.tick (silentDb);
+            EXPECT_NEAR (c.shown(), -12.0f + (c.floorDb + 12.0f) * (float) tick / 15.0f, 1.0e-3f) << "tick " << tick;
+        }
+        EXPECT_EQ (c.shown(), c.floorDb);
+    }
+}
+
 TEST_F (MeterComponentsTest, PeakLabelTextAndColour)
 {
     struct Case { float peakDb; const char* text; int paletteId; };
@@ -268,6 +313,25 @@ TEST_F (MeterComponentsTest, AReductionIsHeldFadedAndCleared)
             EXPECT_EQ (label.getText(), "0.0 dB");
             EXPECT_EQ (label.getAlpha(), 1.0f);
         }
+    }
+}
+
+TEST_F (MeterComponentsTest, TheReductionBarRepaintsWhileItsHoldMarkFades)
+{
+    LevelAndDifferenceMeter meter (1, 0, 2, meterRange, 30.0f);
+    meter.setBounds (0, 0, 86, 312);
+    auto* bar = meter.getBar (meter.getNumBars() - 1);
+    ASSERT_EQ (bar, &meter.getDifferenceChannel());
+    auto& repaints = countRepaints (*bar);
+
+    meter.levelsUpdated (outputTable (-6.0f));
+
+    // The bar is back at 0 dB after 15 ticks; the mark fades until the hold runs out.
+    for (int tick = 1; tick < meter.getDifferenceChannel().getHoldLength(); ++tick)
+    {
+        repaints.count = 0;
+        meter.levelsUpdated (outputTable (0.0f));
+        EXPECT_GT (repaints.count, 0) << "tick " << tick << ", level " << meter.getDifferenceChannel().getLevelDb();
     }
 }
 

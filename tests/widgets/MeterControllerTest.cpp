@@ -254,6 +254,13 @@ TEST (MeterController, ItsTimerTicksOnTheMessageThread)
     EXPECT_TRUE (onMessageThread);
 }
 
+TEST (MeterController, TicksAtThePeriodTheMetersAreTimedFor)
+{
+    // The meters' ramps and holds count ticks at 30 Hz; read as configured, not timed.
+    MeterController controller;
+    EXPECT_EQ (controller.getTickIntervalMs(), 33);
+}
+
 TEST (MeterController, ATickAllocatesNothing)
 {
     InputAndReduction probes;
