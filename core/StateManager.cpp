@@ -18,6 +18,19 @@
 
 const juce::String presetFileWildcard { "*.preset" };
 
+bool isPresetFileName (const juce::String& fileName)
+{
+    return fileName.matchesWildcard (presetFileWildcard, ! juce::File::areFileNamesCaseSensitive());
+}
+
+juce::File withPresetSuffix (const juce::File& chosen)
+{
+    if (isPresetFileName (chosen.getFileName()))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + presetFileWildcard.fromLastOccurrenceOf ("*", false, false));
+}
+
 namespace
 {
 constexpr juce::uint32 chunkMagic = 0x21324356; // "VC2!" read little-endian
@@ -377,18 +390,63 @@ juce::XmlElement::TextFormat StateManager::presetTextFormat()
 
 void StateManager::launchSavePresetDialogAsync()
 {
+    // On Linux the dialog adds no suffix, so its own overwrite question would be about
+    // the name as typed, not the file written: the question is asked here instead.
+    // Elsewhere the system's dialog adds the suffix and asks about the final name.
+   #if JUCE_LINUX || JUCE_BSD
+    constexpr auto dialogAsksAboutFinalName = false;
+   #else
+    constexpr auto dialogAsksAboutFinalName = true;
+   #endif
+
     // canSelectFiles lets the dialog list the presets that are already there.
     const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
+                       | (dialogAsksAboutFinalName ? juce::FileBrowserComponent::warnAboutOverwriting : 0);
 
     savePresetChooser->launchAsync (flags,
                                     [this] (const juce::FileChooser& chooser)
                                     {
                                         const auto chosen = chooser.getResult();
 
-                                        if (chosen != juce::File())
-                                            savePreset (chosen);
+                                        if (chosen == juce::File())
+                                            return;
+
+                                        const auto presetFile = withPresetSuffix (chosen);
+                                        const auto asked = dialogAsksAboutFinalName && presetFile == chosen;
+                                        saveChosenPreset (presetFile, ! asked);
                                     });
+}
+
+void StateManager::saveChosenPreset (const juce::File& presetFile, bool askBeforeReplacing)
+{
+    if (! askBeforeReplacing || ! presetFile.exists())
+    {
+        savePreset (presetFile);
+        return;
+    }
+
+    // The framework's question, owned here so that it closes with this object.
+    overwriteQuestion.reset (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+        TRANS ("File already exists"),
+        TRANS ("There's already a file called: FLNM").replace ("FLNM", presetFile.getFullPathName()) + "\n\n"
+            + TRANS ("Are you sure you want to overwrite it?"),
+        TRANS ("Overwrite"), TRANS ("Cancel"), {}, juce::MessageBoxIconType::WarningIcon, 2, nullptr));
+
+    const juce::Component::SafePointer<juce::Component> question (overwriteQuestion.get());
+    overwriteQuestion->enterModalState (true,
+                                        juce::ModalCallbackFunction::create (
+                                            [this, question, presetFile] (int overwrite)
+                                            {
+                                                // Gone when this object went, or a newer question replaced it.
+                                                if (question == nullptr)
+                                                    return;
+
+                                                overwriteQuestion.reset();
+
+                                                if (overwrite != 0)
+                                                    savePreset (presetFile);
+                                            }),
+                                        false);
 }
 
 void StateManager::launchLoadPresetDialogAsync()

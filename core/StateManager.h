@@ -8,6 +8,14 @@
 /** File pattern of presets, shared by the dialogs and the presets menu. */
 extern const juce::String presetFileWildcard;
 
+/** True for a file name that the presets menu lists: one that matches the pattern,
+    letter case compared as the file system does. */
+bool isPresetFileName (const juce::String& fileName);
+
+/** The file that a name chosen in the save dialog is saved as: with ".preset" added
+    when the name lacks it, so that the menu and the load dialog show it. */
+juce::File withPresetSuffix (const juce::File& chosen);
+
 /*  Everything of the plug-in that outlives a single parameter change: the
     per-user settings file (with its delayed save), the presets folder and its
     dialogs, the default preset and the two A/B snapshots. All of them share
@@ -125,6 +133,9 @@ private:
     juce::File getLockFile() const;
     std::unique_ptr<juce::FileChooser> makePresetChooser (const juce::String& title) const;
 
+    // Saves at once, or first asks whether an existing file may be replaced.
+    void saveChosenPreset (const juce::File& presetFile, bool askBeforeReplacing);
+
     const juce::File settingsFile { makeSettingsOptions().getDefaultFile() };
     juce::StringPairArray lastSeenSettings { false };
     juce::StringArray changedSettingKeys;
@@ -132,6 +143,7 @@ private:
 
     std::unique_ptr<juce::FileChooser> savePresetChooser;
     std::unique_ptr<juce::FileChooser> loadPresetChooser;
+    std::unique_ptr<juce::AlertWindow> overwriteQuestion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateManager)
 };

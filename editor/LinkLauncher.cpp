@@ -1,5 +1,12 @@
 #include "editor/LinkLauncher.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
 bool isAsciiLetter (juce::juce_wchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -46,34 +53,35 @@ bool isValidAuthority (const juce::String& authority)
     return true;
 }
 
-// Openers that have been started; each is reaped once it has ended, so none stays a zombie.
-// Deleted with the framework's other singletons, before static destruction.
-class StartedOpeners : public juce::DeletedAtShutdown
+#if JUCE_LINUX || JUCE_BSD
+// In the first child, which ends at once: its child, the opener, is then no child
+// of the host's, and the system reaps it whenever it ends. Only async-signal-safe
+// calls from here on, since the host has other threads.
+[[noreturn]] void startOpenerAndLeave (const char* const* arguments, int reportPipe)
 {
-public:
-    ~StartedOpeners() override { clearSingletonInstance(); }
+    const auto opener = ::fork();
 
-    bool start (const juce::String& argument)
+    if (opener > 0)
+        ::_exit (0);
+
+    if (opener == 0)
     {
-        openers.erase (std::remove_if (openers.begin(), openers.end(), [] (auto& p) { return ! p->isRunning(); }),
-                       openers.end());
+        const auto devNull = ::open ("/dev/null", O_WRONLY);
+        ::dup2 (devNull, STDOUT_FILENO);
+        ::dup2 (devNull, STDERR_FILENO);
 
-        // No shell between us and the opener: the argument reaches it as one word, read by nobody else.
-        auto opener = std::make_unique<juce::ChildProcess>();
-        if (! opener->start (juce::StringArray { "xdg-open", argument }, 0))
-            return false;
+        if (devNull > STDERR_FILENO)
+            ::close (devNull);
 
-        openers.push_back (std::move (opener));
-        return true;
+        ::execvp (arguments[0], const_cast<char* const*> (arguments));
     }
 
-    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (StartedOpeners)
-
-private:
-    std::vector<std::unique_ptr<juce::ChildProcess>> openers;
-};
-
-JUCE_IMPLEMENT_SINGLETON (StartedOpeners)
+    // The fork or the exec failed: say why, through the pipe that a successful exec closes.
+    const auto error = errno;
+    [[maybe_unused]] const auto written = ::write (reportPipe, &error, sizeof (error));
+    ::_exit (127);
+}
+#endif
 } // namespace
 
 //==============================================================================
@@ -132,7 +140,36 @@ bool LinkLauncher::openFolder (const juce::File& folder)
 bool LinkLauncher::startOpener (const juce::String& argument)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return StartedOpeners::getInstance()->start (argument);
+   #if JUCE_LINUX || JUCE_BSD
+    // Made before forking: the children may not allocate.
+    const char* const arguments[] = { "xdg-open", argument.toRawUTF8(), nullptr };
+    int report[2];
+
+    if (::pipe2 (report, O_CLOEXEC) != 0)
+        return false;
+
+    const auto child = ::fork();
+
+    if (child == 0)
+        startOpenerAndLeave (arguments, report[1]);
+
+    ::close (report[1]);
+
+    if (child > 0)
+        while (::waitpid (child, nullptr, 0) < 0 && errno == EINTR) {}
+
+    // The pipe ends without a word once every write end has gone: the first child
+    // has ended and the exec has closed the opener's.
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read (report[0], &error, sizeof (error))) < 0 && errno == EINTR) {}
+
+    ::close (report[0]);
+    return child > 0 && got == 0;
+   #else
+    juce::ignoreUnused (argument);
+    return false;
+   #endif
 }
 
 //==============================================================================

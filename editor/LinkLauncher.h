@@ -10,6 +10,9 @@
     address as its single argument. The framework's own launcher hands the
     text to a shell there, where a well-formed address holding $(...) would
     run a command.
+
+    On Linux the opener is started detached: it is no child of the host's,
+    so it never stays behind as a zombie, however long it runs.
 */
 class LinkLauncher
 {
@@ -31,6 +34,7 @@ public:
     static bool openFolder (const juce::File& folder);
 
 private:
+    // True once xdg-open itself is running, false when it could not be started.
     static bool startOpener (const juce::String& argument);
 };
 

@@ -188,4 +188,8 @@ void Pellomir2AudioProcessorEditor::addPresetTreeToMenu (const PresetTree& tree,
                           if (safeThis != nullptr)
                               safeThis->processor.stateManager.loadPreset (preset);
                       });
+
+    // Rather than have a folder look complete when a cap of the scan cut it short.
+    if (tree.moreNotShown)
+        menu.addItem ("More presets not shown", false, false, nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "core/StateManager.h"
 
+#include <deque>
+
 #include <sys/stat.h>
 
 namespace
@@ -22,56 +24,102 @@ bool isRegularFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
-PresetTree scanFolder (const juce::File& folder, int depth, int& entriesLeft)
+// What one folder could list, sorted; everything else in it is passed over uncounted.
+struct FolderContents
 {
-    PresetTree tree;
-    tree.folder = folder;
-
     juce::Array<juce::File> subfolders;
-    const auto caseSensitive = juce::File::areFileNamesCaseSensitive();
+    juce::Array<juce::File> presets;
+};
+
+FolderContents read (const juce::File& folder)
+{
+    FolderContents contents;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
-        if (--entriesLeft < 0)
-            break;
-
         const auto& file = entry.getFile();
 
         if (entry.isDirectory())
         {
             if (! file.isSymbolicLink())
-                subfolders.add (file);
+                contents.subfolders.add (file);
         }
-        else if (file.getFileName().matchesWildcard (presetFileWildcard, ! caseSensitive) && isRegularFile (file))
+        else if (isPresetFileName (file.getFileName()) && isRegularFile (file))
         {
-            tree.presets.add (file);
+            contents.presets.add (file);
         }
     }
 
     CaseInsensitivePathOrder order;
-    subfolders.sort (order);
-    tree.presets.sort (order);
-
-    // Only a listed folder's own sub-folders are looked into.
-    if (depth > 1 && tree.presets.isEmpty())
-        return tree;
-
-    if (depth < PresetTree::maxDepth)
-        for (const auto& subfolder : subfolders)
-        {
-            auto child = scanFolder (subfolder, depth + 1, entriesLeft);
-
-            // A folder with presets only further down is not listed.
-            if (! child.presets.isEmpty())
-                tree.subfolders.push_back (std::move (child));
-        }
-
-    return tree;
+    contents.subfolders.sort (order);
+    contents.presets.sort (order);
+    return contents;
 }
+
+struct PendingFolder
+{
+    PresetTree* tree;
+    FolderContents contents;
+    int depth;
+};
 } // namespace
 
 PresetTree PresetTree::scan (const juce::File& folder)
 {
+    PresetTree root;
+    root.folder = folder;
+
+    // Folder by folder, shallower first, so that a deep or crowded corner of the
+    // tree cannot take the room of the folders beside it.
     auto entriesLeft = maxEntries;
-    return scanFolder (folder, 1, entriesLeft);
+    std::deque<PendingFolder> pending;
+    pending.push_back ({ &root, read (folder), 1 });
+
+    while (! pending.empty())
+    {
+        auto [tree, contents, depth] = std::move (pending.front());
+        pending.pop_front();
+
+        const auto room = juce::jmin (maxEntriesPerFolder, entriesLeft);
+        std::vector<std::pair<juce::File, FolderContents>> listed;
+
+        for (const auto& subfolder : contents.subfolders)
+        {
+            auto inner = read (subfolder);
+
+            // A folder with presets only further down is not listed.
+            if (inner.presets.isEmpty())
+                continue;
+
+            if (depth >= maxDepth || (int) listed.size() >= room)
+            {
+                tree->moreNotShown = true;
+                break;
+            }
+
+            listed.emplace_back (subfolder, std::move (inner));
+        }
+
+        // Reserved once, so the addresses handed on below stay valid.
+        tree->subfolders.reserve (listed.size());
+
+        for (auto& [subfolder, inner] : listed)
+        {
+            tree->subfolders.push_back ({});
+            auto& child = tree->subfolders.back();
+            child.folder = subfolder;
+            pending.push_back ({ &child, std::move (inner), depth + 1 });
+        }
+
+        const auto presetRoom = room - (int) listed.size();
+        const auto shown = juce::jmin (presetRoom, contents.presets.size());
+        tree->presets.addArray (contents.presets, 0, shown);
+
+        if (shown < contents.presets.size())
+            tree->moreNotShown = true;
+
+        entriesLeft -= (int) listed.size() + shown;
+    }
+
+    return root;
 }

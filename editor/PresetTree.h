@@ -9,10 +9,12 @@
     sorted by path without regard to case.
 
     The tree is read from disk at every opening of the menu, on the message
-    thread, so the scan is bounded: linked folders are not entered (a link to
-    its own folder would nest without end), the depth and the number of
-    entries read are capped, and only regular files are listed (a link to a
-    device reads forever).
+    thread, so what it lists is bounded: linked folders are not entered (a
+    link to its own folder would nest without end), only regular files are
+    listed (a link to a device reads forever), and the depth and the number
+    of listed entries are capped. Only what the menu would show counts
+    against the caps, taken in menu order after sorting, shallower folders
+    first; a folder that a cap cut short says so.
 */
 struct PresetTree
 {
@@ -23,6 +25,10 @@ struct PresetTree
     std::vector<PresetTree> subfolders;
     juce::Array<juce::File> presets;
 
+    /** A cap left out sub-folders or presets that this folder would otherwise list. */
+    bool moreNotShown = false;
+
     static constexpr int maxDepth = 8;
+    static constexpr int maxEntriesPerFolder = 512;
     static constexpr int maxEntries = 4096;
 };

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "editor/PopupOverlay.h"
+#include "editor/PresetTree.h"
 
 #include <unistd.h>
 
@@ -421,6 +422,23 @@ TEST_F (PresetMenuTest, NestedFoldersAndFoldersWithoutOwnPresets)
         addPreset (path);
 
     EXPECT_EQ (presetsMenu(), (std::vector<std::string> { "x {y {inner}, ---, own}", "---" }));
+}
+
+TEST_F (PresetMenuTest, AFolderCutShortEndsWithADisabledNote)
+{
+    for (int i = 0; i <= PresetTree::maxEntriesPerFolder; ++i)
+        addPreset ("Big/p" + juce::String (i).paddedLeft ('0', 4) + ".preset");
+
+    addPreset ("Small/only.preset");
+
+    const auto menu = editor->createMainMenu();
+    EXPECT_EQ (describe (*findItem (menu, { "Presets", "Small" })->subMenu), (std::vector<std::string> { "only" }));
+
+    const auto big = describe (*findItem (menu, { "Presets", "Big" })->subMenu);
+    ASSERT_EQ ((int) big.size(), PresetTree::maxEntriesPerFolder + 1);
+    EXPECT_EQ (big.front(), "p0000");
+    EXPECT_EQ (big[big.size() - 2], ("p" + juce::String (PresetTree::maxEntriesPerFolder - 1).paddedLeft ('0', 4)).toStdString());
+    EXPECT_EQ (big.back(), "More presets not shown [off]");
 }
 
 TEST_F (PresetMenuTest, ChoosingAPresetLoadsItAsOneUndoStep)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/wait.h>
+
 namespace
 {
 class Links : public ::testing::Test
@@ -119,4 +122,63 @@ TEST_F (Links, FoldersOpenAsOneArgumentWithoutAShell)
 
     juce::Thread::sleep (100);
     EXPECT_FALSE (marker.exists());
+}
+
+TEST_F (Links, FinishedOpenersAreNotLeftBehind)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_TRUE (LinkLauncher::openWebAddress ("https://example.invalid/first"));
+    ASSERT_TRUE (LinkLauncher::openFolder (folder));
+    ASSERT_EQ (starts (2).size(), 2u);
+
+    // Both openers have run; once none of this process's children is still running,
+    // there must be none at all, not one waiting to be reaped.
+    pid_t waited = 0;
+    int error = 0;
+    for (int ms = 0; ms < 10000; ms += 10)
+    {
+        waited = ::waitpid (-1, nullptr, WNOHANG);
+        error = errno;
+
+        if (waited != 0)
+            break;
+
+        juce::Thread::sleep (10);
+    }
+
+    EXPECT_EQ (waited, -1) << "an ended opener stayed a child of the host";
+    EXPECT_EQ (error, ECHILD);
+}
+
+TEST (LinkLauncher, ReportsFailureWhenNoOpenerCanRun)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto notExecutable = home.getChildFile ("plain");
+    ASSERT_TRUE (notExecutable.createDirectory());
+    ASSERT_TRUE (notExecutable.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\n"));
+
+    struct Row
+    {
+        const char* name;
+        juce::File pathFolder;
+    };
+    const Row rows[] = {
+        { "no opener on the path", home.getChildFile ("empty") },
+        { "opener that cannot be executed", notExecutable },
+    };
+
+    const std::string oldPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_TRUE (row.pathFolder.createDirectory());
+        setenv ("PATH", row.pathFolder.getFullPathName().toRawUTF8(), 1);
+
+        EXPECT_FALSE (LinkLauncher::openWebAddress ("https://example.invalid/manual"));
+        EXPECT_FALSE (LinkLauncher::openWebAddress (juce::URL ("https://example.invalid/manual")));
+        EXPECT_FALSE (LinkLauncher::openFolder (home));
+    }
+
+    setenv ("PATH", oldPath.c_str(), 1);
 }

@@ -6,7 +6,8 @@
 
 namespace
 {
-// "A(x) c(y) | a Z": listed sub-folders with their contents in brackets, then the presets.
+// "A(x) c(y) | a Z": listed sub-folders with their contents in brackets, then the
+// presets; "+" at the end when a cap cut the folder short.
 juce::String describe (const PresetTree& tree)
 {
     juce::StringArray parts;
@@ -22,6 +23,10 @@ juce::String describe (const PresetTree& tree)
         parts.add ("|");
 
     parts.addArray (presets);
+
+    if (tree.moreNotShown)
+        parts.add ("+");
+
     return parts.joinIntoString (" ");
 }
 
@@ -39,6 +44,16 @@ protected:
             ASSERT_TRUE (file.getParentDirectory().createDirectory());
             ASSERT_TRUE (file.replaceWithText ("<Pellomir2/>"));
         }
+    }
+
+    // Empty files, many at once.
+    void addEmpty (const juce::String& folder, const juce::String& prefix, const juce::String& suffix, int count)
+    {
+        const auto dir = root.getChildFile (folder);
+        ASSERT_TRUE (dir.createDirectory());
+
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE (dir.getChildFile (prefix + juce::String (i).paddedLeft ('0', 5) + suffix).create());
     }
 
     void link (const juce::File& target, const juce::String& relativePath)
@@ -106,7 +121,7 @@ TEST_F (PresetTreeTest, OnlyRegularFilesAreListed)
     EXPECT_EQ (describe (PresetTree::scan (root)), "alias real");
 }
 
-TEST_F (PresetTreeTest, NestingDepthIsCapped)
+TEST_F (PresetTreeTest, NestingDepthIsCappedAndSaysSo)
 {
     juce::String path;
     for (int level = 1; level <= PresetTree::maxDepth + 4; ++level)
@@ -117,16 +132,72 @@ TEST_F (PresetTreeTest, NestingDepthIsCapped)
 
     const auto tree = PresetTree::scan (root);
     int depth = 1;
-    for (const auto* level = &tree; ! level->subfolders.empty(); level = &level->subfolders.front())
+    const auto* level = &tree;
+    for (; ! level->subfolders.empty(); level = &level->subfolders.front())
+    {
+        EXPECT_FALSE (level->moreNotShown) << "at depth " << depth;
         ++depth;
+    }
 
     EXPECT_EQ (depth, PresetTree::maxDepth);
+    EXPECT_TRUE (level->moreNotShown);
 }
 
-TEST_F (PresetTreeTest, NumberOfEntriesReadIsCapped)
+// Only what the menu lists counts, after sorting: other files, however many, hide nothing.
+TEST_F (PresetTreeTest, EntriesThatAreNotListedDoNotCountAgainstTheCaps)
 {
-    for (int i = 0; i < PresetTree::maxEntries + 50; ++i)
-        ASSERT_TRUE (root.getChildFile ("p" + juce::String (i) + ".preset").create());
+    addEmpty ("A-archive", "take", ".wav", PresetTree::maxEntries + 1000);
+    addEmpty ("A-archive/renders", "mix", ".wav", 200);
+    addFiles ({ "A-archive/Archived.preset", "Vocals/Soft.preset", "Top.preset" });
 
-    EXPECT_EQ (PresetTree::scan (root).presets.size(), PresetTree::maxEntries);
+    EXPECT_EQ (describe (PresetTree::scan (root)), "A-archive(Archived) Vocals(Soft) | Top");
+}
+
+TEST_F (PresetTreeTest, CrowdedFolderShowsItsFirstEntriesInOrderAndSaysSo)
+{
+    const auto perFolder = PresetTree::maxEntriesPerFolder;
+    const auto many = root.getChildFile ("many");
+    ASSERT_TRUE (many.createDirectory());
+
+    // Created in reverse, so that the disk's order is not the menu's.
+    for (int i = perFolder + 2; --i >= 0;)
+        ASSERT_TRUE (many.getChildFile ("p" + juce::String (i).paddedLeft ('0', 5) + ".preset").create());
+
+    addFiles ({ "beside/own.preset" });
+
+    const auto tree = PresetTree::scan (root);
+    ASSERT_EQ (tree.subfolders.size(), 2u);
+    EXPECT_EQ (describe (tree.subfolders[0]), "own");
+    EXPECT_FALSE (tree.moreNotShown);
+
+    const auto& crowded = tree.subfolders[1];
+    ASSERT_EQ (crowded.presets.size(), perFolder);
+    EXPECT_EQ (crowded.presets.getFirst().getFileName(), "p00000.preset");
+    EXPECT_EQ (crowded.presets.getLast().getFileName(), "p" + juce::String (perFolder - 1).paddedLeft ('0', 5) + ".preset");
+    EXPECT_TRUE (crowded.moreNotShown);
+}
+
+// The whole tree lists at most maxEntries entries: the folders met first, shallower first, keep theirs.
+TEST_F (PresetTreeTest, WholeTreeIsCappedAndSaysWhere)
+{
+    const auto perFolder = PresetTree::maxEntriesPerFolder;
+    const auto fullFolders = PresetTree::maxEntries / perFolder + 1;
+
+    for (int f = 0; f < fullFolders; ++f)
+        addEmpty ("f" + juce::String (f), "p", ".preset", perFolder);
+
+    const auto tree = PresetTree::scan (root);
+    ASSERT_EQ ((int) tree.subfolders.size(), fullFolders);
+    EXPECT_FALSE (tree.moreNotShown);
+
+    // The top level takes its entries first; the folders then fill up in menu order.
+    auto left = PresetTree::maxEntries - fullFolders;
+    for (const auto& sub : tree.subfolders)
+    {
+        SCOPED_TRACE (sub.folder.getFileName());
+        const auto expected = juce::jmin (perFolder, left);
+        EXPECT_EQ (sub.presets.size(), expected);
+        EXPECT_EQ (sub.moreNotShown, expected < perFolder);
+        left -= expected;
+    }
 }

@@ -860,6 +860,33 @@ TEST_F (StateTest, PresetSaveReplacesAnExistingFile)
     EXPECT_TRUE (preset.loadFileAsString().startsWith ("<?xml"));
 }
 
+// The save dialog hands over the name as typed; what is written must be listed by the menu.
+TEST (PresetSuffix, AddedWhenTheChosenNameLacksIt)
+{
+    const juce::File folder ("/tmp/presets");
+    const struct
+    {
+        const char* chosen;
+        const char* saved;
+    } rows[] = {
+        { "Vocal Soft", "Vocal Soft.preset" },
+        { "Vocal Soft.preset", "Vocal Soft.preset" },
+        { "Male.Vox", "Male.Vox.preset" },
+        { "take.wav", "take.wav.preset" },
+        { "Vocal.preset.bak", "Vocal.preset.bak.preset" },
+        { ".preset", ".preset" },
+        { "Loud.PRESET", juce::File::areFileNamesCaseSensitive() ? "Loud.PRESET.preset" : "Loud.PRESET" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.chosen);
+        const auto saved = withPresetSuffix (folder.getChildFile (row.chosen));
+        EXPECT_EQ (saved, folder.getChildFile (row.saved));
+        EXPECT_TRUE (isPresetFileName (saved.getFileName()));
+    }
+}
+
 //==============================================================================
 TEST_F (StateTest, DefaultPresetRestoresLayoutDefaultsButNotTheExcluded)
 {

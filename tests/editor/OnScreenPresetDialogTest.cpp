@@ -1,0 +1,291 @@
+// The save dialog as the user meets it on a virtual display: a name typed into
+// the framework's own dialog, Return, and, when a file is in the way, the
+// question whether to replace it, answered from the keyboard.
+
+#include "EditorFixture.h"
+
+#include <map>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+class OnScreenPresetDialog : public EditorFixture
+{
+protected:
+    OnScreenPresetDialog()
+    {
+        openEditor();
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        EXPECT_TRUE (waitFor ([this] { return editor->isShowing(); }));
+    }
+
+    ~OnScreenPresetDialog() override
+    {
+        // What a failed case left open must not outlive the editor.
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pump();
+
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // The message loop runs until the condition holds; the limit only ends a failing wait.
+    static bool waitFor (const std::function<bool()>& condition, int limitMs = 15000)
+    {
+        for (auto start = juce::Time::getMillisecondCounter(); ! condition();)
+        {
+            if (juce::Time::getMillisecondCounter() - start > (juce::uint32) limitMs)
+                return false;
+
+            pump (10);
+        }
+
+        return true;
+    }
+
+    /** Runs xdotool while the message loop runs; true when it ended well. */
+    static bool xdotool (const juce::StringArray& arguments)
+    {
+        juce::StringArray command ("xdotool");
+        command.addArray (arguments);
+        juce::ChildProcess process;
+
+        if (! process.start (command, 0))
+            return false;
+
+        if (! waitFor ([&process] { return ! process.isRunning(); }, 10000))
+            process.kill();
+
+        return ! process.isRunning() && process.getExitCode() == 0;
+    }
+
+    /** Waits until the server shows the window where the framework laid it out, and gives
+        it the X focus: a new window is moved and sized after it appears, a click sent
+        before that lands elsewhere, and with no window manager nothing focuses it. */
+    bool readyForInput (juce::Component& window)
+    {
+        if (display == nullptr)
+            return false;
+
+        const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+        const auto laidOut = window.getPeer()->getBounds();
+
+        const auto placed = waitFor ([&]
+                                     {
+                                         XWindowAttributes attributes {};
+                                         int x = 0, y = 0;
+                                         ::Window child {};
+
+                                         return XGetWindowAttributes (display, handle, &attributes) != 0
+                                                && attributes.map_state == IsViewable
+                                                && XTranslateCoordinates (display, handle, attributes.root, 0, 0, &x, &y, &child)
+                                                && juce::Rectangle<int> (x, y, attributes.width, attributes.height) == laidOut;
+                                     });
+
+        const auto id = juce::String ((juce::pointer_sized_uint) handle);
+        return placed && waitFor ([&id] { return xdotool ({ "windowfocus", "--sync", id }); });
+    }
+
+    static bool clickOn (juce::Component& component)
+    {
+        const auto centre = component.getScreenBounds().getCentre();
+        return xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" });
+    }
+
+    /** The shown top-level window of this type, or null. */
+    template <typename Window>
+    static Window* shownWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = dynamic_cast<Window*> (desktop.getComponent (i)); window != nullptr && window->isShowing())
+                return window;
+
+        return nullptr;
+    }
+
+    static juce::TextEditor* fileNameBox (juce::Component& dialog)
+    {
+        for (auto* browser : childrenOfTypeDeep<juce::FileBrowserComponent> (dialog))
+            for (auto* child : browser->getChildren())
+                if (auto* box = dynamic_cast<juce::TextEditor*> (child); box != nullptr && box->isShowing())
+                    return box;
+
+        return nullptr;
+    }
+
+    template <typename Type>
+    static std::vector<Type*> childrenOfTypeDeep (juce::Component& parent)
+    {
+        std::vector<Type*> found;
+
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* typed = dynamic_cast<Type*> (child))
+                found.push_back (typed);
+
+            for (auto* inner : childrenOfTypeDeep<Type> (*child))
+                found.push_back (inner);
+        }
+
+        return found;
+    }
+
+    /** Opens the save dialog and types the name into it, then presses Return. */
+    void typeIntoSaveDialog (const juce::String& name)
+    {
+        processor.stateManager.launchSavePresetDialogAsync();
+
+        juce::TextEditor* box = nullptr;
+        ASSERT_TRUE (waitFor ([&box]
+                              {
+                                  auto* dialog = shownWindow<juce::FileChooserDialogBox>();
+                                  box = dialog != nullptr ? fileNameBox (*dialog) : nullptr;
+                                  return box != nullptr;
+                              }))
+            << "the save dialog did not open";
+
+        ASSERT_TRUE (readyForInput (*box->getTopLevelComponent())) << "the dialog did not appear as laid out";
+
+        // Now and then a click that lands on the box still leaves the focus with the
+        // dialog itself; a user would click again.
+        ASSERT_TRUE (waitFor ([box]
+                              {
+                                  return box->hasKeyboardFocus (false)
+                                         || (clickOn (*box) && waitFor ([box] { return box->hasKeyboardFocus (false); }, 2000));
+                              }))
+            << "the name box took no focus";
+
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "20", name }));
+        ASSERT_TRUE (waitFor ([box, name] { return box->getText() == name; })) << "typed: " << box->getText();
+
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        ASSERT_TRUE (waitFor ([] { return shownWindow<juce::FileChooserDialogBox>() == nullptr; })) << "the dialog did not close";
+    }
+
+    /** Waits for the question, checks that it names the file, and gives the answer. */
+    void answerOverwriteQuestion (const juce::File& file, const juce::String& answer)
+    {
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE (waitFor ([&question] { return (question = shownWindow<juce::AlertWindow>()) != nullptr; }))
+            << "no question was asked";
+        EXPECT_TRUE (question->getDescription().contains (file.getFullPathName() + "\n")) << question->getDescription();
+
+        const auto buttons = childrenOfTypeDeep<juce::TextButton> (*question);
+        ASSERT_EQ (buttons.size(), 2u);
+        EXPECT_EQ (buttons[0]->getButtonText(), "Overwrite");
+        EXPECT_EQ (buttons[1]->getButtonText(), "Cancel");
+
+        // Return answers with the first button, Escape with the last.
+        ASSERT_TRUE (readyForInput (*question)) << "the question did not appear as laid out";
+        ASSERT_TRUE (xdotool ({ "key", answer == "Overwrite" ? "Return" : "Escape" }));
+        ASSERT_TRUE (waitFor ([] { return shownWindow<juce::AlertWindow>() == nullptr; })) << "the question stayed open";
+    }
+
+    // What lies in the folder before the save, the name typed, the file it must be saved
+    // as, and the button clicked in the question about replacing it (none may be asked
+    // when this is empty). Every other file stays as it was.
+    struct Case
+    {
+        const char* name;
+        std::map<juce::String, juce::String> before;
+        juce::String typed;
+        juce::String savedAs;
+        juce::String answer;
+    };
+
+    void run (const Case& c)
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pump();
+        presets().deleteRecursively();
+        ASSERT_TRUE (presets().createDirectory());
+
+        for (const auto& [name, text] : c.before)
+            ASSERT_TRUE (presets().getChildFile (name).replaceWithText (text));
+
+        const auto target = presets().getChildFile (c.savedAs);
+        ASSERT_NO_FATAL_FAILURE (typeIntoSaveDialog (c.typed));
+
+        if (c.answer.isNotEmpty())
+        {
+            ASSERT_NO_FATAL_FAILURE (answerOverwriteQuestion (target, c.answer));
+        }
+
+        const auto kept = c.answer == "Cancel";
+
+        if (! kept)
+        {
+            EXPECT_TRUE (waitFor ([target] { return isSavedPreset (target); })) << c.savedAs << " was not written";
+        }
+
+        // Saved or refused: no question may be open now, and no other file was written.
+        EXPECT_EQ (shownWindow<juce::AlertWindow>(), nullptr) << "a question was asked";
+
+        juce::StringArray expectedNames (c.savedAs);
+        for (const auto& [name, text] : c.before)
+        {
+            expectedNames.addIfNotAlreadyThere (name);
+
+            if (name != c.savedAs || kept)
+            {
+                EXPECT_EQ (presets().getChildFile (name).loadFileAsString(), text) << name;
+            }
+        }
+
+        juce::StringArray names;
+        for (const auto& file : presets().findChildFiles (juce::File::findFiles, false))
+            names.add (file.getFileName());
+
+        names.sort (false);
+        expectedNames.sort (false);
+        EXPECT_EQ (names, expectedNames);
+    }
+
+    juce::File presets() const { return processor.stateManager.presetsFolder; }
+
+    Display* display = XOpenDisplay (nullptr);
+
+    static bool isSavedPreset (const juce::File& file) { return file.loadFileAsString().startsWith ("<?xml"); }
+};
+} // namespace
+
+TEST_F (OnScreenPresetDialog, NameIsSavedWithThePresetSuffix)
+{
+    const Case cases[] = {
+        { "typed without the suffix", {}, "Vocal Soft", "Vocal Soft.preset", {} },
+        { "typed with the suffix", {}, "Mine.preset", "Mine.preset", {} },
+        { "a file without the suffix has the typed name", { { "Vocal Soft", "notes" } }, "Vocal Soft", "Vocal Soft.preset", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run (c);
+
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F (OnScreenPresetDialog, QuestionIsAboutTheFileThatIsWritten)
+{
+    const Case cases[] = {
+        { "replaced, typed without the suffix", { { "Vocal Soft.preset", "old" } }, "Vocal Soft", "Vocal Soft.preset", "Overwrite" },
+        { "kept, typed without the suffix", { { "Vocal Soft.preset", "old" } }, "Vocal Soft", "Vocal Soft.preset", "Cancel" },
+        { "replaced, typed with the suffix: asked once", { { "Mine.preset", "old" } }, "Mine.preset", "Mine.preset", "Overwrite" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run (c);
+
+        if (HasFatalFailure())
+            return;
+    }
+}
