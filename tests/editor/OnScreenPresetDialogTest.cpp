@@ -3,10 +3,9 @@
 // question whether to replace it, answered from the keyboard.
 
 #include "EditorFixture.h"
+#include "support/OnScreen.h"
 
 #include <map>
-
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -27,72 +26,15 @@ protected:
         // What a failed case left open must not outlive the editor.
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         pump();
-
-        if (display != nullptr)
-            XCloseDisplay (display);
     }
 
-    // The message loop runs until the condition holds; the limit only ends a failing wait.
-    static bool waitFor (const std::function<bool()>& condition, int limitMs = 15000)
+    static bool waitFor (const std::function<bool()>& condition) { return OnScreen::waitUntil (condition); }
+
+    /** Waits until the server shows the window and gives it the X focus: with no
+        window manager nothing focuses a new window. */
+    static bool readyForInput (juce::Component& window)
     {
-        for (auto start = juce::Time::getMillisecondCounter(); ! condition();)
-        {
-            if (juce::Time::getMillisecondCounter() - start > (juce::uint32) limitMs)
-                return false;
-
-            pump (10);
-        }
-
-        return true;
-    }
-
-    /** Runs xdotool while the message loop runs; true when it ended well. */
-    static bool xdotool (const juce::StringArray& arguments)
-    {
-        juce::StringArray command ("xdotool");
-        command.addArray (arguments);
-        juce::ChildProcess process;
-
-        if (! process.start (command, 0))
-            return false;
-
-        if (! waitFor ([&process] { return ! process.isRunning(); }, 10000))
-            process.kill();
-
-        return ! process.isRunning() && process.getExitCode() == 0;
-    }
-
-    /** Waits until the server shows the window where the framework laid it out, and gives
-        it the X focus: a new window is moved and sized after it appears, a click sent
-        before that lands elsewhere, and with no window manager nothing focuses it. */
-    bool readyForInput (juce::Component& window)
-    {
-        if (display == nullptr)
-            return false;
-
-        const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-        const auto laidOut = window.getPeer()->getBounds();
-
-        const auto placed = waitFor ([&]
-                                     {
-                                         XWindowAttributes attributes {};
-                                         int x = 0, y = 0;
-                                         ::Window child {};
-
-                                         return XGetWindowAttributes (display, handle, &attributes) != 0
-                                                && attributes.map_state == IsViewable
-                                                && XTranslateCoordinates (display, handle, attributes.root, 0, 0, &x, &y, &child)
-                                                && juce::Rectangle<int> (x, y, attributes.width, attributes.height) == laidOut;
-                                     });
-
-        const auto id = juce::String ((juce::pointer_sized_uint) handle);
-        return placed && waitFor ([&id] { return xdotool ({ "windowfocus", "--sync", id }); });
-    }
-
-    static bool clickOn (juce::Component& component)
-    {
-        const auto centre = component.getScreenBounds().getCentre();
-        return xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" });
+        return OnScreen::waitUntilViewable (window) && OnScreen::focusWindow (window);
     }
 
     /** The shown top-level window of this type, or null. */
@@ -151,19 +93,13 @@ protected:
 
         ASSERT_TRUE (readyForInput (*box->getTopLevelComponent())) << "the dialog did not appear as laid out";
 
-        // Now and then a click that lands on the box still leaves the focus with the
-        // dialog itself; a user would click again.
-        ASSERT_TRUE (waitFor ([box]
-                              {
-                                  return box->hasKeyboardFocus (false)
-                                         || (clickOn (*box) && waitFor ([box] { return box->hasKeyboardFocus (false); }, 2000));
-                              }))
-            << "the name box took no focus";
+        ASSERT_TRUE (OnScreen::clickAt (box->getScreenBounds().getCentre()));
+        ASSERT_TRUE (waitFor ([box] { return box->hasKeyboardFocus (false); })) << "the name box took no focus";
 
-        ASSERT_TRUE (xdotool ({ "type", "--delay", "20", name }));
+        ASSERT_TRUE (OnScreen::xdotool ({ "type", "--delay", "20", name }));
         ASSERT_TRUE (waitFor ([box, name] { return box->getText() == name; })) << "typed: " << box->getText();
 
-        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        ASSERT_TRUE (OnScreen::pressKey ("Return"));
         ASSERT_TRUE (waitFor ([] { return shownWindow<juce::FileChooserDialogBox>() == nullptr; })) << "the dialog did not close";
     }
 
@@ -182,7 +118,7 @@ protected:
 
         // Return answers with the first button, Escape with the last.
         ASSERT_TRUE (readyForInput (*question)) << "the question did not appear as laid out";
-        ASSERT_TRUE (xdotool ({ "key", answer == "Overwrite" ? "Return" : "Escape" }));
+        ASSERT_TRUE (OnScreen::pressKey (answer == "Overwrite" ? "Return" : "Escape"));
         ASSERT_TRUE (waitFor ([] { return shownWindow<juce::AlertWindow>() == nullptr; })) << "the question stayed open";
     }
 
@@ -247,8 +183,6 @@ protected:
     }
 
     juce::File presets() const { return processor.stateManager.presetsFolder; }
-
-    Display* display = XOpenDisplay (nullptr);
 
     static bool isSavedPreset (const juce::File& file) { return file.loadFileAsString().startsWith ("<?xml"); }
 };
