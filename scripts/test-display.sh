@@ -18,7 +18,8 @@ stop_server() {
         local pid number owner
         pid=$(cat "$dir/pid")
         number=$(sed 's/^://' "$dir/display")
-        owner=$(tr -d ' \n' < "/tmp/.X${number}-lock" 2>/dev/null || true)
+        # Gone when the server has already ended.
+        owner=$({ tr -d ' \n' < "/tmp/.X${number}-lock"; } 2>/dev/null) || owner=""
         if [ "$owner" = "$pid" ] && kill "$pid" 2>/dev/null; then
             for _ in $(seq 1 50); do
                 kill -0 "$pid" 2>/dev/null || break

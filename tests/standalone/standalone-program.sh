@@ -16,45 +16,57 @@ mkdir -p "$HOME"
 "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 
-# The first viewable window with this exact name, waited for.
-viewable() {
+# The first viewable window with this exact name, or nothing.
+find_viewable() {
     local id
-    for _ in $(seq 1 150); do
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            if xwininfo -id "$id" | grep -q IsViewable; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+            echo "$id"
+            return 0
+        fi
     done
-    echo "no window \"$1\"" >&2
+    return 1
+}
+
+# Waits for the window; with a position, clicks there until the window shows,
+# as a user clicks again when a busy program missed the first click (a menu
+# also ignores a click in its first moments), but only while the window WITHIN
+# (if named) is still viewable. Prints the window's id.
+wait_for_window() {
+    local name=$1 x=${2:-} y=${3:-} within=${4:-} id
+    for _ in $(seq 1 30); do
+        if [ -n "$x" ] && ! find_viewable "$name" >/dev/null \
+           && { [ -z "$within" ] || xwininfo -id "$within" 2>/dev/null | grep -q IsViewable; }; then
+            xdotool mousemove "$x" "$y" click 1
+        fi
+        for _ in $(seq 1 20); do
+            id=$(find_viewable "$name") && { echo "$id"; return 0; }
+            sleep 0.1
+        done
+    done
+    echo "no window \"$name\"" >&2
     return 1
 }
 
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
                                        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'; }
 
-window=$(viewable "Pellomir 2")
+window=$(wait_for_window "Pellomir 2")
 read -r x y _ _ < <(geometry "$window")
 
 # Without a window manager the program takes focus only from a click into its
 # window (the title text reacts to nothing), and a menu without focus closes.
 xdotool mousemove $((x + 250)) $((y + 10)) click 1
 # The Options button at the left of the title bar opens on the press.
-xdotool mousemove $((x + 30)) $((y + 12)) click 1
-
-menu=$(viewable "menu")
+menu=$(wait_for_window "menu" $((x + 30)) $((y + 12)))
 read -r mx my mw mh < <(geometry "$menu")
 echo "Options menu: ${mw} x ${mh}"
 # Four items of 40 pixels, two separators of 10, a border of 10 above and below.
 [ "$mh" -eq 200 ] || { echo "FAIL the menu is $mh pixels high, not 200"; exit 1; }
 [ "$mw" -ge 200 ] || { echo "FAIL the menu is $mw pixels wide"; exit 1; }
 
-# A menu takes no click in its first moments; then the first item.
-sleep 0.5
-xdotool mousemove $((mx + mw / 2)) $((my + 10 + 20)) click 1
-settings=$(viewable "Audio/MIDI Settings")
+# The first item, clicked while the menu is still open.
+settings=$(wait_for_window "Audio/MIDI Settings" $((mx + mw / 2)) $((my + 10 + 20)) "$menu")
 read -r _ _ sw sh < <(geometry "$settings")
 echo "Audio/MIDI Settings: ${sw} x ${sh}"
 [ "$sw" -ge 400 ] && [ "$sh" -ge 150 ] || { echo "FAIL the settings window is $sw x $sh"; exit 1; }
