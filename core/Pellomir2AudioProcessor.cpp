@@ -23,6 +23,10 @@ Pellomir2AudioProcessor::Pellomir2AudioProcessor()
 
     for (size_t i = 0; i < parameterIDs.size(); ++i)
         rawValues[i] = apvts.getRawParameterValue (parameterIDs[i]);
+
+    // The latency is the same at every setting: hosts and validators that ask
+    // before the first prepare get the right answer too.
+    setLatencySamples (totalLatencySamples);
 }
 
 Pellomir2AudioProcessor::~Pellomir2AudioProcessor() = default;

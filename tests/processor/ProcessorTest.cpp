@@ -91,7 +91,7 @@ TEST_F (ProcessorFixture, HostFacingAnswers)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getLatencySamples(), 0) << "latency before the first prepare";
+    EXPECT_EQ (processor.getLatencySamples(), 70) << "latency before the first prepare";
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
