@@ -67,29 +67,24 @@ void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBl
     latencyPad.prepare (processSpec);
     bypassDelay.prepare (processSpec);
 
-    const auto quality = (size_t) rawValue (qualityIndex);
-    oversampler = std::make_unique<LiveOversampler> (
-        juce::dsp::ProcessSpec { newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) (2 * numChannels) },
-        quality);
+    // Offline, each block asks for the current "Quality" itself.
+    oversampler.attachToParameter (isNonRealtime() ? nullptr : &apvts, parameterIDs[qualityIndex]);
+    oversampler.prepare ({ newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) (2 * numChannels) },
+                         (size_t) rawValue (qualityIndex));
     maxOversampledBlockSize = 8 * maximumBlockSize;
 
     {
-        auto* oversampling = oversampler->acquireOversampling();
+        auto* oversampling = oversampler.acquireOversampling();
         currentOversamplingFactor = oversampling->getOversamplingFactor();
         prepareOversampledProcessing ((int) oversampling->getLatencyInSamples());
-        oversampler->releaseOversampling();
+        oversampler.releaseOversampling();
     }
 
+    // A change that came between reading "Quality" above and the oversampler's
+    // own record of it would otherwise wait for the next change; the next
+    // block picks this up.
     if (! isNonRealtime())
-    {
-        oversampler->attachToParameter (&apvts, parameterIDs[qualityIndex]);
-        // A change made between building the oversampler and attaching it would
-        // otherwise be lost until the next change; the next block picks this up.
-        oversampler->setStageCount ((size_t) rawValue (qualityIndex));
-    }
-
-    if (getLatencySamples() != totalLatencySamples)
-        setLatencySamples (totalLatencySamples);
+        oversampler.setStageCount ((size_t) rawValue (qualityIndex));
 
     workBuffer.setSize (2 * numChannels, maximumBlockSize);
     wasPlaying = false;
@@ -116,7 +111,7 @@ void Pellomir2AudioProcessor::prepareOversampledProcessing (int oversamplerLaten
 void Pellomir2AudioProcessor::updateParameters()
 {
     if (isNonRealtime())
-        oversampler->setStageCount ((size_t) rawValue (qualityIndex));
+        oversampler.setStageCount ((size_t) rawValue (qualityIndex));
 
     bypassMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (onIndex)));
     mixMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (mixIndex) * 0.01f));
@@ -218,7 +213,7 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
     filterListenMixer.pushDrySamples (detector);
     filterProbe.push (detector);
 
-    auto* oversampling = oversampler->acquireOversampling();
+    auto* oversampling = oversampler.acquireOversampling();
     if (oversampling->getOversamplingFactor() != currentOversamplingFactor)
     {
         currentOversamplingFactor = oversampling->getOversamplingFactor();
@@ -231,7 +226,7 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
 
     // Only the main signal comes back down; the detector's was needed only for the gains.
     oversampling->processSamplesDown (main);
-    oversampler->releaseOversampling();
+    oversampler.releaseOversampling();
 
     io.copyFrom (main);
 
