@@ -19,15 +19,6 @@ juce::AudioBuffer<float> noise (int channels, int length, float amplitude, unsig
     return buffer;
 }
 
-int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    int best = 0;
-    for (int i = 1; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
-            best = i;
-    return best;
-}
-
 using Settings = std::vector<std::pair<const char*, float>>;
 
 void setParameters (Pellomir2AudioProcessor& target, const Settings& settings)

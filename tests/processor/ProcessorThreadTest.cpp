@@ -29,15 +29,6 @@ std::set<std::string> settledThreads()
     }
     return threads;
 }
-
-int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    auto loudest = 0;
-    for (int i = 1; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, loudest)))
-            loudest = i;
-    return loudest;
-}
 } // namespace
 
 // The audio thread renders while another thread switches "Quality" as a user
