@@ -67,8 +67,10 @@ void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBl
     latencyPad.prepare (processSpec);
     bypassDelay.prepare (processSpec);
 
-    // Offline, each block asks for the current "Quality" itself.
-    oversampler.attachToParameter (isNonRealtime() ? nullptr : &apvts, parameterIDs[qualityIndex]);
+    // Listens offline too: hosts may prepare while still rendering offline and
+    // then play in real time without preparing again. Offline, each block also
+    // asks for the current "Quality" itself.
+    oversampler.attachToParameter (&apvts, parameterIDs[qualityIndex]);
     oversampler.prepare ({ newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) (2 * numChannels) },
                          (size_t) rawValue (qualityIndex));
     maxOversampledBlockSize = 8 * maximumBlockSize;
@@ -83,8 +85,7 @@ void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBl
     // A change that came between reading "Quality" above and the oversampler's
     // own record of it would otherwise wait for the next change; the next
     // block picks this up.
-    if (! isNonRealtime())
-        oversampler.setStageCount ((size_t) rawValue (qualityIndex));
+    oversampler.setStageCount ((size_t) rawValue (qualityIndex));
 
     workBuffer.setSize (2 * numChannels, maximumBlockSize);
     wasPlaying = false;

@@ -505,6 +505,24 @@ TEST_F (ProcessorFixture, OfflineQualityChangeTakesEffectAtTheNextBlock)
     EXPECT_EQ (processor.getLatencySamples(), 70);
 }
 
+// Hosts may prepare while still rendering offline and then play in real time
+// without preparing again (the DAW of the host tests does so after every
+// export): "Quality" must still be followed.
+TEST_F (ProcessorFixture, RealtimePlayAfterAnOfflinePrepareFollowsQuality)
+{
+    processor.setNonRealtime (true);
+    set ("Quality", 0.0f);
+    set ("Processing", 0.0f);
+    prepare();
+    processor.setNonRealtime (false);
+    settle();
+
+    set ("Quality", 3.0f);
+    const auto out = render (impulse (2, 256, 10, 0.1f));
+    EXPECT_NE (out.getSample (0, 81), 0.0f) << "ultra spreads an impulse; standard would not";
+    EXPECT_EQ (loudestSample (out, 0), 80);
+}
+
 TEST_F (ProcessorFixture, ReducesSibilanceAndLeavesTheRestAlone)
 {
     prepare();
