@@ -54,10 +54,11 @@ for run in $(seq 1 "$runs"); do
                 grep -E "^(ok|FAIL) |ALL OK|FAILED|rror:" <<<"$output" || echo "(the session printed no result lines)"
                 [ "$status" -eq 0 ] && break
                 crashes=$((crashes + 1))
+                last=$(grep -v "^\[ERROR\]: Ignored format" <<<"$output" | tail -n 4 || true)
                 echo "CRASH $crashes: run $run, $format, $setting, attempt $attempt of 3: the host exited" \
                     "with status $status; what it printed last:"
-                grep -v "^\[ERROR\]: Ignored format" <<<"$output" | tail -n 4 | sed 's/^/    /'
-                crashed+=("run $run, $format, $setting, attempt $attempt: status $status, $(tail -n 1 <<<"$output")")
+                sed 's/^/    /' <<<"$last"
+                crashed+=("run $run, $format, $setting, attempt $attempt: status $status, $(tail -n 1 <<<"$last")")
             done
             if [ "$status" -ne 0 ]; then
                 echo "FAIL $format, $setting: the host never ended cleanly"
