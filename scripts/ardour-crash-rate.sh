@@ -78,7 +78,8 @@ run_one() {
     mkdir -p "$work/exports"
     setting=defaults
     [ $((index % 2)) -eq 0 ] || setting=processing
-    output=$(HOME="$work/home" http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 \
+    # No display: see tests/hosts/ardour-session.sh.
+    output=$(HOME="$work/home" DISPLAY=:65535 http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 \
         no_proxy=127.0.0.1,localhost timeout 300 ardour7-lua "$here/tests/hosts/ardour-session.lua" \
         "$work/session" "$session_uri" "$length" "$work/exports" "$format" "$setting" "${extra[@]}" 2>&1) || status=$?
     printf '%s\n' "$output" >"$out/$name/session-$index.log"

@@ -22,6 +22,9 @@ cp -r "$vst3" "$HOME/.vst3/"
 cp -r "$lv2" "$HOME/.lv2/"
 # The plug-in's update check must not leave this machine.
 export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 no_proxy=127.0.0.1,localhost
+# Without a display the framework's message thread in the plug-in tries :0,
+# and ends the host when that display, whoever's it is, goes away.
+export DISPLAY=:65535
 
 length=$("$probe" write "$work/input.wav")
 cp "$here/ardour-player.lua" "$HOME/.config/ardour7/scripts/pellomir-test-player.lua"
