@@ -113,6 +113,7 @@ void oversamplerRoundTrip (benchmark::State& state)
         auto up = object->processSamplesUp (block);
         benchmark::DoNotOptimize (up.getChannelPointer (0));
         object->processSamplesDown (block);
+        oversampler.releaseOversampling();
     }
     reportPerSample (state, blockSize);
 }

@@ -1,5 +1,29 @@
 #include "core/LiveOversampler.h"
 
+/*  Polls rather than waits for a signal: signalling a waiting thread takes a
+    lock, and the thread that records a change may be the audio thread. */
+class LiveOversampler::Builder : public juce::Thread
+{
+public:
+    // Linux keeps at most 15 characters of a thread's name.
+    explicit Builder (LiveOversampler& ownerToBuildFor) : juce::Thread ("Oversampling"), owner (ownerToBuildFor) {}
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            if (owner.isBuildPending())
+                owner.buildRequested();
+            wait (pollIntervalMs);
+        }
+    }
+
+private:
+    static constexpr int pollIntervalMs = 10;
+    LiveOversampler& owner;
+};
+
+//==============================================================================
 std::unique_ptr<LiveOversampler::Oversampling> LiveOversampler::createOversampling (size_t channels, size_t stages,
                                                                                     size_t maxBlock)
 {
@@ -9,7 +33,12 @@ std::unique_ptr<LiveOversampler::Oversampling> LiveOversampler::createOversampli
     return oversampling;
 }
 
-LiveOversampler::LiveOversampler (const juce::dsp::ProcessSpec& processSpec, size_t stages)
+LiveOversampler::LiveOversampler() : builder (std::make_unique<Builder> (*this))
+{
+    builder->startThread();
+}
+
+LiveOversampler::LiveOversampler (const juce::dsp::ProcessSpec& processSpec, size_t stages) : LiveOversampler()
 {
     prepare (processSpec, stages);
 }
@@ -17,6 +46,15 @@ LiveOversampler::LiveOversampler (const juce::dsp::ProcessSpec& processSpec, siz
 LiveOversampler::~LiveOversampler()
 {
     attachToParameter (nullptr, {});
+
+    // It ends by itself within one build: never killed.
+    builder->stopThread (-1);
+
+    if (current != nullptr)
+        while (available.load() == nullptr)
+            std::this_thread::yield();
+
+    delete current;
 }
 
 void LiveOversampler::attachToParameter (juce::AudioProcessorValueTreeState* tree, const juce::String& id)
@@ -37,40 +75,70 @@ void LiveOversampler::attachToParameter (juce::AudioProcessorValueTreeState* tre
 //==============================================================================
 void LiveOversampler::prepare (const juce::dsp::ProcessSpec& processSpec, size_t stages)
 {
-    stages = juce::jmin (stages, maxStages);
+    const juce::ScopedLock sl (lock);
     requestedStages.store (stages);
-    stagesInService = stages;
 
-    if (objects[0] != nullptr && processSpec.numChannels == numChannels && processSpec.maximumBlockSize == maxBlockSize)
+    if (current != nullptr && processSpec.numChannels == numChannels && processSpec.maximumBlockSize == maxBlockSize
+        && stages == numStages.load())
     {
-        objects[stages]->reset();
+        // Returned by the last block (the host processes nothing while it prepares).
+        while (available.load() != current)
+            std::this_thread::yield();
+
+        current->reset();
         return;
     }
 
     numChannels = processSpec.numChannels;
     maxBlockSize = processSpec.maximumBlockSize;
+    replaceCurrent (createOversampling (numChannels, stages, maxBlockSize), stages);
+}
 
-    for (size_t count = 0; count <= maxStages; ++count)
-        objects[count] = createOversampling (numChannels, count, maxBlockSize);
+void LiveOversampler::setStageCount (size_t count)
+{
+    requestedStages.store (count);
+    buildRequested();
+}
+
+void LiveOversampler::buildRequested()
+{
+    const juce::ScopedLock sl (lock);
+
+    // Until the first prepare there is nothing to build for: it takes the latest request.
+    if (current == nullptr)
+        return;
+
+    // The latest request wins, whichever thread made it.
+    for (auto count = requestedStages.load(); count != numStages.load(); count = requestedStages.load())
+        replaceCurrent (createOversampling (numChannels, count, maxBlockSize), count);
+}
+
+void LiveOversampler::replaceCurrent (std::unique_ptr<Oversampling> replacement, size_t count)
+{
+    // Only succeeds while the audio thread is not holding the object.
+    for (auto* expected = current; ! available.compare_exchange_weak (expected, replacement.get()); expected = current)
+        std::this_thread::yield();
+
+    delete current;
+    current = replacement.release();
+    numStages.store (count);
 }
 
 void LiveOversampler::parameterChanged (const juce::String&, float newValue)
 {
-    setStageCount ((size_t) newValue);
+    requestedStages.store ((size_t) newValue);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        buildRequested();
 }
 
 LiveOversampler::Oversampling* LiveOversampler::acquireOversampling() noexcept
 {
-    if (objects[0] == nullptr)
-        return nullptr;
+    inUse = available.exchange (nullptr);
+    return inUse;
+}
 
-    const auto requested = requestedStages.load();
-    if (requested != stagesInService)
-    {
-        // Each switch starts from a cleared history, as a new object would.
-        stagesInService = requested;
-        objects[requested]->reset();
-    }
-
-    return objects[stagesInService].get();
+void LiveOversampler::releaseOversampling() noexcept
+{
+    available.exchange (inUse);
 }

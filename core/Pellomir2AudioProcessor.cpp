@@ -79,6 +79,7 @@ void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBl
         auto* oversampling = oversampler.acquireOversampling();
         currentOversamplingFactor = oversampling->getOversamplingFactor();
         prepareOversampledProcessing ((int) oversampling->getLatencyInSamples());
+        oversampler.releaseOversampling();
     }
 
     // A change that came between reading "Quality" above and the oversampler's
@@ -226,6 +227,7 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
 
     // Only the main signal comes back down; the detector's was needed only for the gains.
     oversampling->processSamplesDown (main);
+    oversampler.releaseOversampling();
 
     io.copyFrom (main);
 

@@ -12,7 +12,9 @@ const juce::dsp::ProcessSpec stereoWork { 48000.0, 512, 4 };
 
 struct Acquired
 {
-    explicit Acquired (LiveOversampler& o) : object (o.acquireOversampling()) {}
+    explicit Acquired (LiveOversampler& o) : owner (o), object (o.acquireOversampling()) {}
+    ~Acquired() { owner.releaseOversampling(); }
+    LiveOversampler& owner;
     LiveOversampler::Oversampling* object;
 };
 } // namespace
@@ -51,54 +53,20 @@ TEST (LiveOversampler, StandardPassesTheSignalUnchanged)
             ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
 }
 
-// Hosts change "Quality" on any thread, their audio thread included: a switch
-// builds nothing and allocates nothing, and a stage count comes back to the
-// same object.
-TEST (LiveOversampler, SwitchingBuildsNothing)
+TEST (LiveOversampler, SameStageCountBuildsNothing)
 {
     LiveOversampler oversampler (stereoWork, 1);
-    auto* good = oversampler.acquireOversampling();
+    auto* before = oversampler.acquireOversampling();
+    oversampler.releaseOversampling();
 
-    ScopedAllocationCheck check;
     oversampler.setStageCount (1);
-    auto* same = oversampler.acquireOversampling();
+    EXPECT_EQ (oversampler.acquireOversampling(), before);
+    oversampler.releaseOversampling();
+
     oversampler.setStageCount (3);
-    auto* ultra = oversampler.acquireOversampling();
-    oversampler.setStageCount (1);
-    auto* goodAgain = oversampler.acquireOversampling();
-    const auto allocations = check.getNumAllocations();
-
-    EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (same, good);
-    EXPECT_NE (ultra, good);
-    EXPECT_EQ (ultra->getOversamplingFactor(), 8u);
-    EXPECT_EQ (goodAgain, good);
-}
-
-// A switch starts from a cleared history, as a new object would.
-TEST (LiveOversampler, SwitchedToObjectForgetsWhatItPlayedBefore)
-{
-    LiveOversampler oversampler (stereoWork, 2);
-    juce::AudioBuffer<float> buffer (4, 256);
-    const auto play = [&] (float value)
-    {
-        for (int c = 0; c < 4; ++c)
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample (c, i, value);
-        auto* object = oversampler.acquireOversampling();
-        juce::dsp::AudioBlock<float> block (buffer);
-        object->processSamplesUp (block);
-        object->processSamplesDown (block);
-    };
-
-    play (0.5f);
-    oversampler.setStageCount (0);
-    play (0.0f);
-    oversampler.setStageCount (2);
-    play (0.0f);
-    for (int c = 0; c < 4; ++c)
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (buffer.getSample (c, i), 0.0f) << "channel " << c << ", sample " << i;
+    Acquired acquired (oversampler);
+    EXPECT_NE (acquired.object, before);
+    EXPECT_EQ (acquired.object->getOversamplingFactor(), 8u);
 }
 
 // Hosts prepare again for every activation, some of them on their audio thread:
@@ -109,25 +77,24 @@ TEST (LiveOversampler, PrepareBuildsOnlyWhenTheShapeChanges)
     const Row rows[] = {
         { "same shape", stereoWork, 1, false },
         { "other sample rate", { 96000.0, 512, 4 }, 1, false },
-        { "other quality", { 96000.0, 512, 4 }, 3, false },
         { "longer blocks", { 96000.0, 1024, 4 }, 1, true },
         { "fewer channels", { 96000.0, 1024, 2 }, 1, true },
-        { "same again", { 44100.0, 1024, 2 }, 2, false },
+        { "other stage count", { 96000.0, 1024, 2 }, 3, true },
+        { "same again", { 44100.0, 1024, 2 }, 3, false },
     };
 
     LiveOversampler oversampler (stereoWork, 1);
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
-        oversampler.setStageCount (1);
         auto* before = oversampler.acquireOversampling();
+        oversampler.releaseOversampling();
 
         oversampler.prepare (row.spec, row.stages);
+        Acquired acquired (oversampler);
+        EXPECT_EQ (acquired.object != before, row.rebuilds);
+        EXPECT_EQ (acquired.object->getOversamplingFactor(), (size_t) 1 << row.stages);
         EXPECT_EQ (oversampler.getStageCount(), row.stages);
-        EXPECT_EQ (oversampler.acquireOversampling()->getOversamplingFactor(), (size_t) 1 << row.stages);
-
-        oversampler.setStageCount (1);
-        EXPECT_EQ (oversampler.acquireOversampling() != before, row.rebuilds);
     }
 }
 
@@ -165,6 +132,19 @@ TEST (LiveOversampler, PreparedAgainPlaysLikeANewOne)
             ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
 }
 
+TEST (LiveOversampler, ChangeBeforeTheFirstPrepareIsTakenByIt)
+{
+    ParameterTreeHost host;
+    LiveOversampler oversampler;
+    EXPECT_EQ (oversampler.acquireOversampling(), nullptr);
+    oversampler.releaseOversampling();
+
+    oversampler.setStageCount (2); // nothing to build for yet
+    oversampler.prepare (stereoWork, 2);
+    Acquired acquired (oversampler);
+    EXPECT_EQ (acquired.object->getOversamplingFactor(), 4u);
+}
+
 TEST (LiveOversampler, FollowsTheQualityParameterOnceAttached)
 {
     ParameterTreeHost host;
@@ -198,13 +178,14 @@ TEST (LiveOversampler, DetachedFromAQualityItNoLongerHears)
 }
 
 // One thread plays the audio thread, another switches "Quality" as fast as it can.
-TEST (LiveOversamplerThreads, SwitchingUnderStress)
+TEST (LiveOversamplerThreads, HandOverUnderStress)
 {
     LiveOversampler oversampler ({ 48000.0, 32, 4 }, 1);
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 };
     std::atomic<int> faults { 0 };
 
+    // Failures are counted, not asserted, so that the object is always handed back.
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (4, 32);
@@ -223,6 +204,7 @@ TEST (LiveOversamplerThreads, SwitchingUnderStress)
             {
                 faults.fetch_add (1);
             }
+            oversampler.releaseOversampling();
             blocks.fetch_add (1);
         }
     });
@@ -240,24 +222,27 @@ TEST (LiveOversamplerThreads, SwitchingUnderStress)
 
 // Hosts set parameters on their own threads, the audio thread included: such a
 // change may neither build nor wait there, and must still arrive.
-TEST (LiveOversamplerThreads, ChangeOnAHostThreadAllocatesNothingAndArrives)
+TEST (LiveOversamplerThreads, ChangeOffTheMessageThreadIsBuiltByAnother)
 {
     ParameterTreeHost host;
     LiveOversampler oversampler (stereoWork, 1);
     oversampler.attachToParameter (&host.apvts, "Quality");
 
     std::int64_t allocations = -1;
-    size_t factor = 0;
     std::thread hostThread ([&]
     {
         auto& quality = host.parameter ("Quality");
         const auto target = quality.convertTo0to1 (3.0f);
         ScopedAllocationCheck check;
         quality.setValueNotifyingHost (target);
-        factor = oversampler.acquireOversampling()->getOversamplingFactor();
         allocations = check.getNumAllocations();
     });
     hostThread.join();
     EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (factor, 8u);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (oversampler.getStageCount() != 3 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+    Acquired acquired (oversampler);
+    EXPECT_EQ (acquired.object->getOversamplingFactor(), 8u);
 }

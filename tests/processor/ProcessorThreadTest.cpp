@@ -76,8 +76,8 @@ TEST_F (ProcessorFixture, QualitySwitchesWhilePlaying)
 }
 
 // The framework's VST3 wrapper applies host parameter changes on the audio
-// thread, inside its process call: "Quality" switches there without allocating.
-TEST_F (ProcessorFixture, QualityChangedOnTheAudioThreadAllocatesNothing)
+// thread, inside its process call: "Quality" must still be built elsewhere.
+TEST_F (ProcessorFixture, QualityChangedOnTheAudioThreadIsBuiltElsewhere)
 {
     set ("Processing", 0.0f);
     prepare (48000.0, 64);
