@@ -85,7 +85,9 @@ run_one() {
     printf '%s\n' "$output" >"$out/$name/session-$index.log"
     if [ "$status" -eq 0 ] && grep -qx "ALL OK" <<<"$output"; then
         result=clean
-    elif [ "$status" -ge 124 ] || grep -qE "free\(\)|munmap_chunk|corrupted|double free|Segmentation|Aborted" <<<"$output"; then
+    elif [ "$status" -eq 124 ]; then
+        result=hung
+    elif [ "$status" -gt 124 ] || grep -qE "free\(\)|munmap_chunk|corrupted|double free|Segmentation|Aborted" <<<"$output"; then
         result=crash
     else
         result=failed
@@ -106,6 +108,7 @@ echo
 for name in "${names[@]}"; do
     total=$(grep -c "^$name " "$out/results" || true)
     crashed=$(grep -c "^$name [0-9]* crash " "$out/results" || true)
+    hung=$(grep -c "^$name [0-9]* hung " "$out/results" || true)
     failed=$(grep -c "^$name [0-9]* failed " "$out/results" || true)
-    echo "$name: $crashed of $total sessions crashed, $failed failed a check"
+    echo "$name: $crashed of $total sessions crashed, $hung hung, $failed failed a check"
 done
