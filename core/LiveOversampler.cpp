@@ -5,7 +5,8 @@
 class LiveOversampler::Builder : public juce::Thread
 {
 public:
-    explicit Builder (LiveOversampler& ownerToBuildFor) : juce::Thread ("Oversampling builder"), owner (ownerToBuildFor) {}
+    // Linux keeps at most 15 characters of a thread's name.
+    explicit Builder (LiveOversampler& ownerToBuildFor) : juce::Thread ("Oversampling"), owner (ownerToBuildFor) {}
 
     void run() override
     {
@@ -32,45 +33,65 @@ std::unique_ptr<LiveOversampler::Oversampling> LiveOversampler::createOversampli
     return oversampling;
 }
 
-LiveOversampler::LiveOversampler (const juce::dsp::ProcessSpec& processSpec, size_t stages)
-    : numChannels (processSpec.numChannels),
-      maxBlockSize (processSpec.maximumBlockSize),
-      numStages (stages),
-      requestedStages (stages),
-      current (createOversampling (numChannels, stages, maxBlockSize).release()),
-      available (current),
-      builder (std::make_unique<Builder> (*this))
+LiveOversampler::LiveOversampler() : builder (std::make_unique<Builder> (*this))
 {
     builder->startThread();
 }
 
+LiveOversampler::LiveOversampler (const juce::dsp::ProcessSpec& processSpec, size_t stages) : LiveOversampler()
+{
+    prepare (processSpec, stages);
+}
+
 LiveOversampler::~LiveOversampler()
 {
-    if (apvts != nullptr && parameterID.isNotEmpty())
-        apvts->removeParameterListener (parameterID, this);
+    attachToParameter (nullptr, {});
 
     // It ends by itself within one build: never killed.
     builder->stopThread (-1);
 
-    while (available.load() == nullptr)
-        std::this_thread::yield();
+    if (current != nullptr)
+        while (available.load() == nullptr)
+            std::this_thread::yield();
 
     delete current;
 }
 
 void LiveOversampler::attachToParameter (juce::AudioProcessorValueTreeState* tree, const juce::String& id)
 {
-    apvts = tree;
+    if (tree == apvts && (tree == nullptr || id == parameterID))
+        return;
 
-    if (tree == nullptr)
+    if (apvts != nullptr)
+        apvts->removeParameterListener (parameterID, this);
+
+    apvts = tree;
+    parameterID = tree != nullptr ? id : juce::String();
+
+    if (tree != nullptr)
+        tree->addParameterListener (id, this);
+}
+
+//==============================================================================
+void LiveOversampler::prepare (const juce::dsp::ProcessSpec& processSpec, size_t stages)
+{
+    const juce::ScopedLock sl (lock);
+    requestedStages.store (stages);
+
+    if (current != nullptr && processSpec.numChannels == numChannels && processSpec.maximumBlockSize == maxBlockSize
+        && stages == numStages.load())
     {
-        parameterID = {};
+        // Returned by the last block (the host processes nothing while it prepares).
+        while (available.load() != current)
+            std::this_thread::yield();
+
+        current->reset();
         return;
     }
 
-    parameterID = id;
-    // The tree's listener list takes no duplicates.
-    tree->addParameterListener (id, this);
+    numChannels = processSpec.numChannels;
+    maxBlockSize = processSpec.maximumBlockSize;
+    replaceCurrent (createOversampling (numChannels, stages, maxBlockSize), stages);
 }
 
 void LiveOversampler::setStageCount (size_t count)
@@ -83,19 +104,24 @@ void LiveOversampler::buildRequested()
 {
     const juce::ScopedLock sl (lock);
 
+    // Until the first prepare there is nothing to build for: it takes the latest request.
+    if (current == nullptr)
+        return;
+
     // The latest request wins, whichever thread made it.
     for (auto count = requestedStages.load(); count != numStages.load(); count = requestedStages.load())
-    {
-        auto replacement = createOversampling (numChannels, count, maxBlockSize);
+        replaceCurrent (createOversampling (numChannels, count, maxBlockSize), count);
+}
 
-        // Only succeeds while the audio thread is not holding the object.
-        for (auto* expected = current; ! available.compare_exchange_weak (expected, replacement.get()); expected = current)
-            std::this_thread::yield();
+void LiveOversampler::replaceCurrent (std::unique_ptr<Oversampling> replacement, size_t count)
+{
+    // Only succeeds while the audio thread is not holding the object.
+    for (auto* expected = current; ! available.compare_exchange_weak (expected, replacement.get()); expected = current)
+        std::this_thread::yield();
 
-        delete current;
-        current = replacement.release();
-        numStages.store (count);
-    }
+    delete current;
+    current = replacement.release();
+    numStages.store (count);
 }
 
 void LiveOversampler::parameterChanged (const juce::String&, float newValue)

@@ -29,6 +29,10 @@ Pellomir2AudioProcessor::Pellomir2AudioProcessor()
         const auto& range = parameter.getNormalisableRange();
         valueLimits[i] = { range.start, range.end, parameter.convertFrom0to1 (parameter.getDefaultValue()) };
     }
+
+    // The latency is the same at every setting: hosts and validators that ask
+    // before the first prepare get the right answer too.
+    setLatencySamples (totalLatencySamples);
 }
 
 Pellomir2AudioProcessor::~Pellomir2AudioProcessor() = default;
@@ -69,29 +73,25 @@ void Pellomir2AudioProcessor::prepareToPlay (double newSampleRate, int maximumBl
     latencyPad.prepare (processSpec);
     bypassDelay.prepare (processSpec);
 
-    const auto quality = (size_t) rawValue (qualityIndex);
-    oversampler = std::make_unique<LiveOversampler> (
-        juce::dsp::ProcessSpec { newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) (2 * numChannels) },
-        quality);
+    // Listens offline too: hosts may prepare while still rendering offline and
+    // then play in real time without preparing again. Offline, each block also
+    // asks for the current "Quality" itself.
+    oversampler.attachToParameter (&apvts, parameterIDs[qualityIndex]);
+    oversampler.prepare ({ newSampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) (2 * numChannels) },
+                         (size_t) rawValue (qualityIndex));
     maxOversampledBlockSize = 8 * maximumBlockSize;
 
     {
-        auto* oversampling = oversampler->acquireOversampling();
+        auto* oversampling = oversampler.acquireOversampling();
         currentOversamplingFactor = oversampling->getOversamplingFactor();
         prepareOversampledProcessing ((int) oversampling->getLatencyInSamples());
-        oversampler->releaseOversampling();
+        oversampler.releaseOversampling();
     }
 
-    if (! isNonRealtime())
-    {
-        oversampler->attachToParameter (&apvts, parameterIDs[qualityIndex]);
-        // A change made between building the oversampler and attaching it would
-        // otherwise be lost until the next change; the next block picks this up.
-        oversampler->setStageCount ((size_t) rawValue (qualityIndex));
-    }
-
-    if (getLatencySamples() != totalLatencySamples)
-        setLatencySamples (totalLatencySamples);
+    // A change that came between reading "Quality" above and the oversampler's
+    // own record of it would otherwise wait for the next change; the next
+    // block picks this up.
+    oversampler.setStageCount ((size_t) rawValue (qualityIndex));
 
     workBuffer.setSize (2 * numChannels, maximumBlockSize);
     wasPlaying = false;
@@ -127,7 +127,7 @@ float Pellomir2AudioProcessor::rawValue (ParameterIndex index) const noexcept
 void Pellomir2AudioProcessor::updateParameters()
 {
     if (isNonRealtime())
-        oversampler->setStageCount ((size_t) rawValue (qualityIndex));
+        oversampler.setStageCount ((size_t) rawValue (qualityIndex));
 
     bypassMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (onIndex)));
     mixMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (mixIndex) * 0.01f));
@@ -229,7 +229,7 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
     filterListenMixer.pushDrySamples (detector);
     filterProbe.push (detector);
 
-    auto* oversampling = oversampler->acquireOversampling();
+    auto* oversampling = oversampler.acquireOversampling();
     if (oversampling->getOversamplingFactor() != currentOversamplingFactor)
     {
         currentOversamplingFactor = oversampling->getOversamplingFactor();
@@ -242,7 +242,7 @@ void Pellomir2AudioProcessor::processPiece (juce::dsp::AudioBlock<float> whole)
 
     // Only the main signal comes back down; the detector's was needed only for the gains.
     oversampling->processSamplesDown (main);
-    oversampler->releaseOversampling();
+    oversampler.releaseOversampling();
 
     io.copyFrom (main);
 

@@ -82,7 +82,7 @@ private:
     double sampleRate = 0.0;
     int maxOversampledBlockSize = 0;
     size_t currentOversamplingFactor = 1;
-    std::unique_ptr<LiveOversampler> oversampler;
+    LiveOversampler oversampler;
 
     DelayedDryWetMixer bypassMixer { totalLatencySamples };
 

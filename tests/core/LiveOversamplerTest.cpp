@@ -69,6 +69,82 @@ TEST (LiveOversampler, SameStageCountBuildsNothing)
     EXPECT_EQ (acquired.object->getOversamplingFactor(), 8u);
 }
 
+// Hosts prepare again for every activation, some of them on their audio thread:
+// only a new shape of the work may build (and design filters) there.
+TEST (LiveOversampler, PrepareBuildsOnlyWhenTheShapeChanges)
+{
+    struct Row { const char* what; juce::dsp::ProcessSpec spec; size_t stages; bool rebuilds; };
+    const Row rows[] = {
+        { "same shape", stereoWork, 1, false },
+        { "other sample rate", { 96000.0, 512, 4 }, 1, false },
+        { "longer blocks", { 96000.0, 1024, 4 }, 1, true },
+        { "fewer channels", { 96000.0, 1024, 2 }, 1, true },
+        { "other stage count", { 96000.0, 1024, 2 }, 3, true },
+        { "same again", { 44100.0, 1024, 2 }, 3, false },
+    };
+
+    LiveOversampler oversampler (stereoWork, 1);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto* before = oversampler.acquireOversampling();
+        oversampler.releaseOversampling();
+
+        oversampler.prepare (row.spec, row.stages);
+        Acquired acquired (oversampler);
+        EXPECT_EQ (acquired.object != before, row.rebuilds);
+        EXPECT_EQ (acquired.object->getOversamplingFactor(), (size_t) 1 << row.stages);
+        EXPECT_EQ (oversampler.getStageCount(), row.stages);
+    }
+}
+
+// A kept object must sound like a new one: the filters forget the last song.
+TEST (LiveOversampler, PreparedAgainPlaysLikeANewOne)
+{
+    const auto render = [] (LiveOversampler& oversampler, juce::AudioBuffer<float> buffer)
+    {
+        Acquired acquired (oversampler);
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto up = acquired.object->processSamplesUp (block);
+        up.multiplyBy (0.5f);
+        acquired.object->processSamplesDown (block);
+        return buffer;
+    };
+    juce::AudioBuffer<float> impulse (4, 256);
+    impulse.clear();
+    for (int c = 0; c < 4; ++c)
+        impulse.setSample (c, 3, 1.0f);
+    juce::AudioBuffer<float> noise (4, 256);
+    juce::Random random (7);
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 256; ++i)
+            noise.setSample (c, i, random.nextFloat() - 0.5f);
+
+    LiveOversampler fresh (stereoWork, 3);
+    LiveOversampler reused (stereoWork, 3);
+    render (reused, noise);
+    reused.prepare (stereoWork, 3);
+
+    const auto expected = render (fresh, impulse);
+    const auto actual = render (reused, impulse);
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
+TEST (LiveOversampler, ChangeBeforeTheFirstPrepareIsTakenByIt)
+{
+    ParameterTreeHost host;
+    LiveOversampler oversampler;
+    EXPECT_EQ (oversampler.acquireOversampling(), nullptr);
+    oversampler.releaseOversampling();
+
+    oversampler.setStageCount (2); // nothing to build for yet
+    oversampler.prepare (stereoWork, 2);
+    Acquired acquired (oversampler);
+    EXPECT_EQ (acquired.object->getOversamplingFactor(), 4u);
+}
+
 TEST (LiveOversampler, FollowsTheQualityParameterOnceAttached)
 {
     ParameterTreeHost host;
@@ -87,12 +163,16 @@ TEST (LiveOversampler, FollowsTheQualityParameterOnceAttached)
 TEST (LiveOversampler, DetachedFromAQualityItNoLongerHears)
 {
     ParameterTreeHost host;
+    auto& quality = host.parameter ("Quality");
     {
         LiveOversampler oversampler (stereoWork, 1);
         oversampler.attachToParameter (&host.apvts, "Quality");
+        oversampler.attachToParameter (nullptr, "Quality"); // offline: the blocks ask themselves
+        quality.setValueNotifyingHost (quality.convertTo0to1 (3.0f));
+        EXPECT_EQ (oversampler.getStageCount(), 1u);
+        oversampler.attachToParameter (&host.apvts, "Quality");
     }
     // The destroyed oversampler must have unregistered: this would crash otherwise.
-    auto& quality = host.parameter ("Quality");
     quality.setValueNotifyingHost (quality.convertTo0to1 (2.0f));
     SUCCEED();
 }

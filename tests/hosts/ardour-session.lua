@@ -2,8 +2,12 @@
 -- VST3 or LV2 bundle after a player of the test signal on a stereo track,
 -- checks what the host reads of it, sets Processing to -40 dB from the host
 -- when SETTING is "processing", and exports the track once. Prints
--- "export FILE LATENCY" and "ALL OK" when every check holds.
+-- "export FILE LATENCY" and "ALL OK" when every check holds. FORMAT "none"
+-- plays and exports the same session without the plug-in; a VST3 name as a
+-- seventh argument inserts that plug-in instead (both for crash-rate
+-- comparisons, scripts/ardour-crash-rate.sh).
 local sessionFolder, lv2Uri, length, exports, format, setting = arg[1], arg[2], tonumber (arg[3]), arg[4], arg[5], arg[6]
+local vst3Name = arg[7] or "Pellomir 2"
 local failures = 0
 local function check (condition, what)
   print ((condition and "ok   " or "FAIL ") .. what)
@@ -11,7 +15,7 @@ local function check (condition, what)
 end
 
 local kinds = {
-  VST3 = { type = ARDOUR.PluginType.VST3, id = "Pellomir 2",
+  VST3 = { type = ARDOUR.PluginType.VST3, id = vst3Name,
     -- Ardour lists the automatable parameters, and the wrapper's bypass.
     labels = { "On", "Processing", "Intensity", "Sharpness", "Frequency Range", "mix", "Make Up", "Bypass" },
     -- normalised: processing -20 dB is 2/3 of its range, -40 dB 1/3
@@ -19,6 +23,7 @@ local kinds = {
   -- LV2 hosts see the parameters as properties of the plug-in, not as ports.
   LV2 = { type = ARDOUR.PluginType.LV2, id = lv2Uri,
     labels = { "On", "Processing", "Intensity", "Sharpness", "Frequency Range", "quality", "mix", "Make Up", "Output Mode" } },
+  none = {},
 }
 
 local function properties (insert)
@@ -42,34 +47,38 @@ local function play (session, kind)
   assert (not player:isnil (), "no test player")
   route:add_processor_by_index (player, 0, nil, true)
 
-  local processor = ARDOUR.LuaAPI.new_plugin (session, kind.id, kind.type, "")
-  check (not processor:isnil (), format .. " found")
-  if processor:isnil () then return end
-  check (route:add_processor_by_index (processor, 1, nil, true) == 0, format .. " inserted")
-  local insert = processor:to_insert ()
-  local plugin = insert:plugin (0)
-  check (plugin:name () == "Pellomir 2", format .. " name " .. plugin:name ())
-  check (plugin:maker () == "Quorvane", format .. " maker " .. plugin:maker ())
-  local latency = insert:signal_latency ()
-  check (latency == 70, format .. " latency " .. tostring (latency))
+  -- The control session ("none") plays and exports without a plug-in.
+  local latency = 0
+  if kind.type ~= nil then
+    local processor = ARDOUR.LuaAPI.new_plugin (session, kind.id, kind.type, "")
+    check (not processor:isnil (), format .. " found")
+    if processor:isnil () then return end
+    check (route:add_processor_by_index (processor, 1, nil, true) == 0, format .. " inserted")
+    local insert = processor:to_insert ()
+    local plugin = insert:plugin (0)
+    check (plugin:name () == "Pellomir 2", format .. " name " .. plugin:name ())
+    check (plugin:maker () == "Quorvane", format .. " maker " .. plugin:maker ())
+    latency = insert:signal_latency ()
+    check (latency == 70, format .. " latency " .. tostring (latency))
 
-  local labels = {}
-  if kind.type == ARDOUR.PluginType.VST3 then
-    for i = 0, plugin:parameter_count () - 1 do
-      labels[#labels + 1] = plugin:parameter_label (i)
-      local value = ARDOUR.LuaAPI.get_processor_param (processor, i, false)
-      check (math.abs (value - kind.defaults[i + 1]) < 1e-3, format .. " " .. plugin:parameter_label (i) .. " at " .. value)
-    end
-    if setting == "processing" then ARDOUR.LuaAPI.set_processor_param (processor, 1, 1 / 3) end
-  else
-    for _, control in ipairs (properties (insert)) do
-      labels[#labels + 1] = control:desc ().label
-      if setting == "processing" and control:desc ().label == "Processing" then
-        control:set_value (-40, PBD.GroupControlDisposition.NoGroup)
+    local labels = {}
+    if kind.type == ARDOUR.PluginType.VST3 then
+      for i = 0, plugin:parameter_count () - 1 do
+        labels[#labels + 1] = plugin:parameter_label (i)
+        local value = ARDOUR.LuaAPI.get_processor_param (processor, i, false)
+        check (math.abs (value - kind.defaults[i + 1]) < 1e-3, format .. " " .. plugin:parameter_label (i) .. " at " .. value)
+      end
+      if setting == "processing" then ARDOUR.LuaAPI.set_processor_param (processor, 1, 1 / 3) end
+    else
+      for _, control in ipairs (properties (insert)) do
+        labels[#labels + 1] = control:desc ().label
+        if setting == "processing" and control:desc ().label == "Processing" then
+          control:set_value (-40, PBD.GroupControlDisposition.NoGroup)
+        end
       end
     end
+    check (table.concat (labels, ", ") == table.concat (kind.labels, ", "), format .. " parameters " .. table.concat (labels, ", "))
   end
-  check (table.concat (labels, ", ") == table.concat (kind.labels, ", "), format .. " parameters " .. table.concat (labels, ", "))
 
   -- One export per session: a second one in the same headless session corrupts
   -- the host's heap now and then, with or without any plug-in.

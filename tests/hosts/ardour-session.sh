@@ -22,6 +22,9 @@ cp -r "$vst3" "$HOME/.vst3/"
 cp -r "$lv2" "$HOME/.lv2/"
 # The plug-in's update check must not leave this machine.
 export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 no_proxy=127.0.0.1,localhost
+# Without a display the framework's message thread in the plug-in tries :0,
+# and ends the host when that display, whoever's it is, goes away.
+export DISPLAY=:65535
 
 length=$("$probe" write "$work/input.wav")
 cp "$here/ardour-player.lua" "$HOME/.config/ardour7/scripts/pellomir-test-player.lua"
@@ -32,12 +35,14 @@ find "$HOME/.vst3" "$HOME/.lv2" -exec touch -d '1 hour ago' {} +
 LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 \
 ARDOUR_DLL_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst3-scanner "$HOME/.vst3/$(basename "$vst3")" >/dev/null
 
-# This headless host itself crashes now and then during an export, with its
-# own LV2 plug-ins in place of this one too: a session that ends in a crash is
-# reported and played again, up to three times; one that never ends cleanly,
-# or any failed check, fails the test.
+# This headless host itself crashes now and then while it tears its export
+# down, with no plug-in at all too (scripts/ardour-crash-rate.sh counts how
+# often): a session that ends in a crash is printed, with what the host printed
+# last, and played again, up to three times; one that never ends cleanly, or
+# any failed check, fails the test.
 failed=0
 crashes=0
+crashed=()
 for run in $(seq 1 "$runs"); do
     for format in VST3 LV2; do
         for setting in defaults processing; do
@@ -51,8 +56,12 @@ for run in $(seq 1 "$runs"); do
                     "$exports" "$format" "$setting" 2>&1) || status=$?
                 grep -E "^(ok|FAIL) |ALL OK|FAILED|rror:" <<<"$output" || echo "(the session printed no result lines)"
                 [ "$status" -eq 0 ] && break
-                echo "the host exited with status $status: $(tail -n 1 <<<"$output")"
                 crashes=$((crashes + 1))
+                last=$(grep -v "^\[ERROR\]: Ignored format" <<<"$output" | tail -n 4 || true)
+                echo "CRASH $crashes: run $run, $format, $setting, attempt $attempt of 3: the host exited" \
+                    "with status $status; what it printed last:"
+                sed 's/^/    /' <<<"$last"
+                crashed+=("run $run, $format, $setting, attempt $attempt: status $status, $(tail -n 1 <<<"$last")")
             done
             if [ "$status" -ne 0 ]; then
                 echo "FAIL $format, $setting: the host never ended cleanly"
@@ -69,4 +78,5 @@ for run in $(seq 1 "$runs"); do
     done
 done
 echo "host crashes: $crashes in $((runs * 4)) sessions"
+for crash in "${crashed[@]}"; do echo "    $crash"; done
 exit $failed

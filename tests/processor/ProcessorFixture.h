@@ -60,5 +60,15 @@ protected:
         return buffer;
     }
 
+    /** Where an impulse came out. */
+    static int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
+    {
+        int best = 0;
+        for (int i = 1; i < buffer.getNumSamples(); ++i)
+            if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+                best = i;
+        return best;
+    }
+
     Pellomir2AudioProcessor processor;
 };

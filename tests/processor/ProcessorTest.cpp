@@ -19,15 +19,6 @@ juce::AudioBuffer<float> noise (int channels, int length, float amplitude, unsig
     return buffer;
 }
 
-int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
-{
-    int best = 0;
-    for (int i = 1; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
-            best = i;
-    return best;
-}
-
 using Settings = std::vector<std::pair<const char*, float>>;
 
 void setParameters (Pellomir2AudioProcessor& target, const Settings& settings)
@@ -91,7 +82,7 @@ TEST_F (ProcessorFixture, HostFacingAnswers)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getLatencySamples(), 0) << "latency before the first prepare";
+    EXPECT_EQ (processor.getLatencySamples(), 70) << "latency before the first prepare";
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getBypassParameter(), nullptr);
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
@@ -512,6 +503,24 @@ TEST_F (ProcessorFixture, OfflineQualityChangeTakesEffectAtTheNextBlock)
     EXPECT_NE (out.getSample (0, 81), 0.0f);
     EXPECT_EQ (loudestSample (out, 0), 80);
     EXPECT_EQ (processor.getLatencySamples(), 70);
+}
+
+// Hosts may prepare while still rendering offline and then play in real time
+// without preparing again (the DAW of the host tests does so after every
+// export): "Quality" must still be followed.
+TEST_F (ProcessorFixture, RealtimePlayAfterAnOfflinePrepareFollowsQuality)
+{
+    processor.setNonRealtime (true);
+    set ("Quality", 0.0f);
+    set ("Processing", 0.0f);
+    prepare();
+    processor.setNonRealtime (false);
+    settle();
+
+    set ("Quality", 3.0f);
+    const auto out = render (impulse (2, 256, 10, 0.1f));
+    EXPECT_NE (out.getSample (0, 81), 0.0f) << "ultra spreads an impulse; standard would not";
+    EXPECT_EQ (loudestSample (out, 0), 80);
 }
 
 TEST_F (ProcessorFixture, ReducesSibilanceAndLeavesTheRestAlone)
