@@ -38,8 +38,9 @@ ARDOUR_DLL_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst3-scanne
 # This headless host itself crashes now and then while it tears its export
 # down, with no plug-in at all too (scripts/ardour-crash-rate.sh counts how
 # often): a session that ends in a crash is printed, with what the host printed
-# last, and played again, up to three times; one that never ends cleanly, or
-# any failed check, fails the test.
+# last, and played again, up to five times (at the host's rate of about one
+# session in eight, three tries would still fail about one CI run in fifty);
+# one that never ends cleanly, or any failed check, fails the test.
 failed=0
 crashes=0
 crashed=()
@@ -48,7 +49,7 @@ for run in $(seq 1 "$runs"); do
         for setting in defaults processing; do
             exports="$work/exports-$run"
             mkdir -p "$exports"
-            for attempt in 1 2 3; do
+            for attempt in 1 2 3 4 5; do
                 echo "== run $run of $runs: $format, $setting (attempt $attempt)"
                 rm -rf "$work/session"
                 status=0
@@ -58,7 +59,7 @@ for run in $(seq 1 "$runs"); do
                 [ "$status" -eq 0 ] && break
                 crashes=$((crashes + 1))
                 last=$(grep -v "^\[ERROR\]: Ignored format" <<<"$output" | tail -n 4 || true)
-                echo "CRASH $crashes: run $run, $format, $setting, attempt $attempt of 3: the host exited" \
+                echo "CRASH $crashes: run $run, $format, $setting, attempt $attempt of 5: the host exited" \
                     "with status $status; what it printed last:"
                 sed 's/^/    /' <<<"$last"
                 crashed+=("run $run, $format, $setting, attempt $attempt: status $status, $(tail -n 1 <<<"$last")")
