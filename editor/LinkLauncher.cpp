@@ -2,7 +2,10 @@
 
 #if JUCE_LINUX || JUCE_BSD
  #include <cerrno>
+ #include <cstdlib>
  #include <fcntl.h>
+ #include <string>
+ #include <sys/stat.h>
  #include <sys/wait.h>
  #include <unistd.h>
 #endif
@@ -54,12 +57,44 @@ bool isValidAuthority (const juce::String& authority)
 }
 
 #if JUCE_LINUX || JUCE_BSD
+// A fork that runs none of the host's fork handlers: a child of a process with
+// other threads may make only async-signal-safe calls until it execs.
+pid_t forkWithoutHandlers()
+{
+   #if defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    return ::_Fork();
+   #else
+    return ::fork();
+   #endif
+}
+
+// The opener's full path, looked up before forking, since the search of PATH is
+// not safe in the child. Empty when there is none that may be run.
+std::string findOpener()
+{
+    const auto* path = std::getenv ("PATH");
+
+    for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", ""))
+    {
+        if (folder.isEmpty())
+            continue;
+
+        const auto candidate = (folder + "/xdg-open").toStdString();
+        struct stat info {};
+
+        if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+
+    return {};
+}
+
 // In the first child, which ends at once: its child, the opener, is then no child
 // of the host's, and the system reaps it whenever it ends. Only async-signal-safe
 // calls from here on, since the host has other threads.
 [[noreturn]] void startOpenerAndLeave (const char* const* arguments, int reportPipe)
 {
-    const auto opener = ::fork();
+    const auto opener = forkWithoutHandlers();
 
     if (opener > 0)
         ::_exit (0);
@@ -73,7 +108,7 @@ bool isValidAuthority (const juce::String& authority)
         if (devNull > STDERR_FILENO)
             ::close (devNull);
 
-        ::execvp (arguments[0], const_cast<char* const*> (arguments));
+        ::execv (arguments[0], const_cast<char* const*> (arguments));
     }
 
     // The fork or the exec failed: say why, through the pipe that a successful exec closes.
@@ -142,13 +177,18 @@ bool LinkLauncher::startOpener (const juce::String& argument)
     JUCE_ASSERT_MESSAGE_THREAD
    #if JUCE_LINUX || JUCE_BSD
     // Made before forking: the children may not allocate.
-    const char* const arguments[] = { "xdg-open", argument.toRawUTF8(), nullptr };
+    const auto opener = findOpener();
+
+    if (opener.empty())
+        return false;
+
+    const char* const arguments[] = { opener.c_str(), argument.toRawUTF8(), nullptr };
     int report[2];
 
     if (::pipe2 (report, O_CLOEXEC) != 0)
         return false;
 
-    const auto child = ::fork();
+    const auto child = forkWithoutHandlers();
 
     if (child == 0)
         startOpenerAndLeave (arguments, report[1]);

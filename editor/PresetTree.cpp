@@ -24,19 +24,27 @@ bool isRegularFile (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
-// What one folder could list, sorted; everything else in it is passed over uncounted.
+// What one folder could list, sorted; everything else in it is passed over
+// uncounted by the menu's caps, but every entry read spends the scan's budget.
 struct FolderContents
 {
     juce::Array<juce::File> subfolders;
     juce::Array<juce::File> presets;
+    bool cut = false;
 };
 
-FolderContents read (const juce::File& folder)
+FolderContents read (const juce::File& folder, int& entriesToRead)
 {
     FolderContents contents;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
+        if (--entriesToRead < 0)
+        {
+            contents.cut = true;
+            break;
+        }
+
         const auto& file = entry.getFile();
 
         if (entry.isDirectory())
@@ -72,20 +80,29 @@ PresetTree PresetTree::scan (const juce::File& folder)
     // Folder by folder, shallower first, so that a deep or crowded corner of the
     // tree cannot take the room of the folders beside it.
     auto entriesLeft = maxEntries;
+    auto entriesToRead = maxEntriesRead;
     std::deque<PendingFolder> pending;
-    pending.push_back ({ &root, read (folder), 1 });
+    pending.push_back ({ &root, read (folder, entriesToRead), 1 });
 
     while (! pending.empty())
     {
         auto [tree, contents, depth] = std::move (pending.front());
         pending.pop_front();
+        tree->moreNotShown = contents.cut;
 
         const auto room = juce::jmin (maxEntriesPerFolder, entriesLeft);
         std::vector<std::pair<juce::File, FolderContents>> listed;
 
         for (const auto& subfolder : contents.subfolders)
         {
-            auto inner = read (subfolder);
+            auto inner = read (subfolder, entriesToRead);
+
+            // The budget ran out in there: what it held, and what comes after it, is not known.
+            if (inner.cut && inner.presets.isEmpty())
+            {
+                tree->moreNotShown = true;
+                break;
+            }
 
             // A folder with presets only further down is not listed.
             if (inner.presets.isEmpty())

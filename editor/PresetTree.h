@@ -12,7 +12,8 @@
     thread, so what it lists is bounded: linked folders are not entered (a
     link to its own folder would nest without end), only regular files are
     listed (a link to a device reads forever), and the depth and the number
-    of listed entries are capped. Only what the menu would show counts
+    of listed entries are capped, and so, far above that, is the number of
+    entries read from disk at all. Only what the menu would show counts
     against the caps, taken in menu order after sorting, shallower folders
     first; a folder that a cap cut short says so.
 */
@@ -31,4 +32,8 @@ struct PresetTree
     static constexpr int maxDepth = 8;
     static constexpr int maxEntriesPerFolder = 512;
     static constexpr int maxEntries = 4096;
+
+    /** Entries of any kind read from disk in one scan, listed or not: past it the
+        scan stops, so a folder of a huge sample library cannot stall the menu. */
+    static constexpr int maxEntriesRead = 20000;
 };

@@ -32,11 +32,11 @@ mkdir -p "$out"
 names=()
 for variant in "$@"; do
     name=${variant%%=*}
-    spec=${variant#*=}
-    format=${spec%%:*}
+    plugin=${variant#*=}
+    format=${plugin%%:*}
     bundle=
     id=
-    [ "$spec" != "$format" ] && bundle=${spec#*:}
+    [ "$plugin" != "$format" ] && bundle=${plugin#*:}
     if [[ $bundle == *:* ]]; then
         id=${bundle#*:}
         bundle=${bundle%%:*}

@@ -73,7 +73,7 @@ TEST (LiveOversampler, SameStageCountBuildsNothing)
 // only a new shape of the work may build (and design filters) there.
 TEST (LiveOversampler, PrepareBuildsOnlyWhenTheShapeChanges)
 {
-    struct Row { const char* what; juce::dsp::ProcessSpec spec; size_t stages; bool rebuilds; };
+    struct Row { const char* what; juce::dsp::ProcessSpec processSpec; size_t stages; bool rebuilds; };
     const Row rows[] = {
         { "same shape", stereoWork, 1, false },
         { "other sample rate", { 96000.0, 512, 4 }, 1, false },
@@ -90,7 +90,7 @@ TEST (LiveOversampler, PrepareBuildsOnlyWhenTheShapeChanges)
         auto* before = oversampler.acquireOversampling();
         oversampler.releaseOversampling();
 
-        oversampler.prepare (row.spec, row.stages);
+        oversampler.prepare (row.processSpec, row.stages);
         Acquired acquired (oversampler);
         EXPECT_EQ (acquired.object != before, row.rebuilds);
         EXPECT_EQ (acquired.object->getOversamplingFactor(), (size_t) 1 << row.stages);

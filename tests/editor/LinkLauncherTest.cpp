@@ -81,7 +81,7 @@ TEST_F (Links, OnlySafeWebAddressesStartTheOpenerAsOneArgument)
         EXPECT_EQ (recorded[i][0], expected[i]);
     }
 
-    juce::Thread::sleep (100);
+    // A shell would have run the command before the opener it started recorded anything.
     EXPECT_FALSE (marker.exists());
 }
 
@@ -120,7 +120,7 @@ TEST_F (Links, FoldersOpenAsOneArgumentWithoutAShell)
     ASSERT_EQ (recorded.size(), 1u);
     EXPECT_EQ (recorded[0], juce::StringArray { odd.getFullPathName() });
 
-    juce::Thread::sleep (100);
+    // A shell would have run the command before the opener it started recorded anything.
     EXPECT_FALSE (marker.exists());
 }
 

@@ -153,6 +153,18 @@ TEST_F (PresetTreeTest, EntriesThatAreNotListedDoNotCountAgainstTheCaps)
     EXPECT_EQ (describe (PresetTree::scan (root)), "A-archive(Archived) Vocals(Soft) | Top");
 }
 
+// A folder far beyond any preset menu (a sample library, say) stops the scan
+// instead of being read to its end at every opening of the menu.
+TEST_F (PresetTreeTest, ReadingStopsAtItsBudgetAndSaysSo)
+{
+    addEmpty ("Library", "sample", ".wav", PresetTree::maxEntriesRead);
+    addFiles ({ "Library/Kept.preset", "Top.preset" });
+
+    // The disk's order decides whether the library's preset was read before the stop.
+    const auto listed = describe (PresetTree::scan (root));
+    EXPECT_TRUE (listed == "Top +" || listed == "Library(Kept +) | Top") << listed;
+}
+
 TEST_F (PresetTreeTest, CrowdedFolderShowsItsFirstEntriesInOrderAndSaysSo)
 {
     const auto perFolder = PresetTree::maxEntriesPerFolder;
