@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils ardour jalv jackd2
     xvfb libx11-dev libxtst-dev
-    xdotool x11-apps netpbm
+    xdotool x11-apps x11-utils netpbm patch
     libexpat1-dev clang libclang-rt-14-dev locales
     nlohmann-json3-dev
     calf-plugins libsleef-dev
