@@ -10,17 +10,16 @@ set -euo pipefail
 action=$1
 dir=$2
 
-# Ends the server this folder started, if it still runs. The display's lock file
-# names the server's pid, so a pid the system has since given to another process
-# (another checkout's server, say) is left alone.
+# Ends the server this folder started, if it still runs. A server that picked
+# its own number leaves no lock file, so it is told from a process that has
+# since been given its pid (another checkout's server, say) by its standard
+# output: the log in this folder.
 stop_server() {
-    if [ -f "$dir/pid" ] && [ -f "$dir/display" ]; then
-        local pid number owner
+    if [ -f "$dir/pid" ]; then
+        local pid log
         pid=$(cat "$dir/pid")
-        number=$(sed 's/^://' "$dir/display")
-        # Gone when the server has already ended.
-        owner=$({ tr -d ' \n' < "/tmp/.X${number}-lock"; } 2>/dev/null) || owner=""
-        if [ "$owner" = "$pid" ] && kill "$pid" 2>/dev/null; then
+        log=$(readlink "/proc/$pid/fd/1" 2>/dev/null) || log=""
+        if [ "$log" = "$(cd "$dir" && pwd -P)/xvfb.log" ] && kill "$pid" 2>/dev/null; then
             for _ in $(seq 1 50); do
                 kill -0 "$pid" 2>/dev/null || break
                 sleep 0.1
