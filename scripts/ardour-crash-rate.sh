@@ -73,7 +73,8 @@ run_one() {
     if [ "$format" = VST3 ]; then
         HOME="$work/home" LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH=/usr/share/ardour7 \
         ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH=/usr/lib/ardour7 \
-            timeout 120 /usr/lib/ardour7/ardour-vst3-scanner "$work/home/.vst3/"*.vst3 >/dev/null 2>&1 || true
+            timeout 120 /usr/lib/ardour7/ardour-vst3-scanner "$work/home/.vst3/"*.vst3 >/dev/null 2>&1 \
+            || echo "$name $index: the VST3 scanner failed; the session will say how" >&2
     fi
     mkdir -p "$work/exports"
     setting=defaults
@@ -102,13 +103,16 @@ for index in $(seq 1 "$sessions"); do
     for name in "${names[@]}"; do
         printf '%s\0%s\0' "$name" "$index"
     done
-done | xargs -0 -n 2 -P "$jobs" bash -c 'run_one "$0" "$1"' | tee -a "$out/results" || true
+done | xargs -0 -n 2 -P "$jobs" bash -c 'run_one "$0" "$1"' | tee -a "$out/results"
+
+# Sessions of NAME in the results, of one RESULT kind if given.
+count() { awk -v name="$1" -v kind="${2:-}" '$1 == name && (kind == "" || $3 == kind) { n++ } END { print n + 0 }' "$out/results"; }
 
 echo
 for name in "${names[@]}"; do
-    total=$(grep -c "^$name " "$out/results" || true)
-    crashed=$(grep -c "^$name [0-9]* crash " "$out/results" || true)
-    hung=$(grep -c "^$name [0-9]* hung " "$out/results" || true)
-    failed=$(grep -c "^$name [0-9]* failed " "$out/results" || true)
+    total=$(count "$name")
+    crashed=$(count "$name" crash)
+    hung=$(count "$name" hung)
+    failed=$(count "$name" failed)
     echo "$name: $crashed of $total sessions crashed, $hung hung, $failed failed a check"
 done

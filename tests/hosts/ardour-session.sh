@@ -58,7 +58,7 @@ for run in $(seq 1 "$runs"); do
                 grep -E "^(ok|FAIL) |ALL OK|FAILED|rror:" <<<"$output" || echo "(the session printed no result lines)"
                 [ "$status" -eq 0 ] && break
                 crashes=$((crashes + 1))
-                last=$(grep -v "^\[ERROR\]: Ignored format" <<<"$output" | tail -n 4 || true)
+                last=$(sed '/^\[ERROR\]: Ignored format/d' <<<"$output" | tail -n 4)
                 echo "CRASH $crashes: run $run, $format, $setting, attempt $attempt of 5: the host exited" \
                     "with status $status; what it printed last:"
                 sed 's/^/    /' <<<"$last"

@@ -14,7 +14,7 @@ display_script="$(dirname "$0")/../../scripts/test-display.sh"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    "$display_script" stop "$work/display" || true
+    "$display_script" stop "$work/display"
     wait 2>/dev/null || true
     rm -rf "$work"
 }
